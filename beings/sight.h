@@ -1,0 +1,21 @@
+// Walking the integer points of a line, and whether a being sees a location.
+#pragma once
+
+#include <cstdint>
+
+#include "core/world.h"
+
+// The test asked at each point: non-zero stops the walk. line_trace never looks into context.
+struct line_walker {
+  std::int32_t (*test)(std::int32_t x, std::int32_t y, void* context);
+  void* context;
+};
+
+// Walks from (x, y) by (dx, dy); 1 if the test stopped the walk, 0 if the whole line was
+// walked. No wrapping or clipping.
+std::int32_t line_trace(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
+                        line_walker walker);
+
+// 1 when being `index` sees the target location (location units, taken as 16-bit), else 0.
+std::int32_t line_of_sight(const world& w, std::uint32_t index, std::int32_t target_x,
+                           std::int32_t target_y);
