@@ -1,0 +1,22 @@
+// Saved worlds as tagged text, and the XML summary. Writers return text that the caller owns
+// and frees with text_output_free; loaders borrow the caller's bytes for one call.
+#pragma once
+
+#include <cstdint>
+
+struct text_output {
+  std::uint8_t* bytes;  // none on failure
+  std::uint32_t length;
+};
+
+void text_output_free(text_output& output);
+
+// The running world as tagged text, or none.
+text_output world_save_text();
+
+// Reads a saved world (the bytes are stripped in place). 0 on success, after which the caller
+// regrows the island with world_open(0, 0); -1 after reporting, with the world unchanged.
+std::int32_t world_load_text(std::uint8_t* bytes, std::uint32_t length);
+
+// The XML summary of the running world, or none.
+text_output world_xml();
