@@ -18,10 +18,3 @@ void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uin
 void brains_cycle(world& w);
 
 void brain_mode_set(std::uint8_t value);
-
-// Current-half cell `index` (0..32767) of being `slot`.
-std::uint8_t brain_cell_read(const world& w, std::uint32_t slot, std::uint32_t index);
-void brain_cell_write(world& w, std::uint32_t slot, std::uint32_t index, std::uint8_t value);
-
-// The being's whole grid as 65536 bytes: current half, then previous half.
-void brain_grid_copy_out(const world& w, std::uint32_t slot, std::uint8_t* out);

@@ -1,0 +1,23 @@
+// The one way into brain cells from outside the brain pass (scripts, views, names, dumps,
+// clearing). Callers name a being's slot and a cell index; where the cells live is this
+// file's business, so a faster layout of the brains changes only here and in the pass.
+//   - cell (x, y, z) is index x + 32 * y + 1024 * z, 0..32767, of the current half;
+//     the previous half holds the value each cell had before the last step.
+#pragma once
+
+#include <cstdint>
+
+#include "core/world.h"
+
+constexpr std::uint32_t brain_cell_count = 32768;
+constexpr std::uint32_t brain_grid_size = 65536;
+
+// Current-half cell `index` (0..32767) of the being in `slot`.
+std::uint8_t brain_cell_read(const world& w, std::uint32_t slot, std::uint32_t index);
+void brain_cell_write(world& w, std::uint32_t slot, std::uint32_t index, std::uint8_t value);
+
+// The being's whole grid, 65536 bytes into `out`: current half, then previous half.
+void brain_grid_copy_out(const world& w, std::uint32_t slot, std::uint8_t* out);
+
+// Every brain region of the block becomes zero, whichever slots hold them.
+void brain_area_clear(world& w);
