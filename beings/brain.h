@@ -1,6 +1,6 @@
 // The brains: a 32 x 32 x 32 cube of byte cells per being and a copy of its previous state,
 // stepped once a cycle by a second-order rule. Every access from outside the brain pass goes
-// through the accessors here, so the storage layout can change behind them.
+// through beings/brain_cells.h, so the storage layout can change behind it.
 //   - cell (x, y, z) is index x + 32 * y + 1024 * z of the current half; the previous half
 //     follows at 32768 + index.
 #pragma once
