@@ -103,10 +103,10 @@ TEST(BrainStep, NegativeAndLargeResultsKeepTheirLowByte) {
     std::uint8_t value, previous, expected;
   };
   // -146 * 255 = -37230, floored to -37 after the shift, stored as 219; 2048 * 150 >> 10 = 300,
-  // stored as 44; -65535 * 255 >> 10 floors to -16321, stored as 63.
+  // stored as 44; -65535 * 255 >> 10 floors to -16320, stored as 64.
   for (const byte_case& c :
        {byte_case{awake_triple, 0, 255, 219}, byte_case{{0, 2048, 0}, 150, 0, 44},
-        byte_case{{0, 0, 65535}, 0, 255, 63}, byte_case{{0, 1024, 0}, 77, 3, 77}}) {
+        byte_case{{0, 0, 65535}, 0, 255, 64}, byte_case{{0, 1024, 0}, 77, 3, 77}}) {
     std::vector<std::uint8_t> g(2 * cells, 0);
     g[5000] = c.value;
     g[cells + 5000] = c.previous;
