@@ -11,10 +11,15 @@
 
 constexpr std::uint32_t brain_cells = 32768;
 
-// One step of the rule over all cells, in place in index order.
+// One step of the rule over all cells, in place in index order: each cell's previous byte
+// takes its value, and its value becomes the low byte of
+// (c0 * neighbour sum + (c1 + c2) * value - c2 * previous) >> 10.
 void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2);
 
-// The brain pass over all beings.
+// The brain pass over all beings in slot order: each picks its awake or asleep triple, takes
+// two draws for one noise cell and steps, unless that triple is the frozen (0, 1024, 0).
 void brains_cycle(world& w);
 
+// How the pass forms coefficients: 3 the triple as it is, 2 and 1 two fixed blends, anything
+// else all zero.
 void brain_mode_set(std::uint8_t value);
