@@ -35,6 +35,7 @@ std::int32_t text_buffer_write(text_buffer& buffer, const char* text, std::uint8
 
 // Appends value in decimal ("-" first when negative). With divisor 0 the plain integer;
 // otherwise |value| x multiplier / divisor with exactly two decimals, truncated. -1, silently
-// and with nothing written, when the scaled magnitude overflows 32 bits.
+// and with nothing written, when |value| x multiplier x 100 does not fit 32 unsigned bits, and
+// for any non-zero value with a multiplier of 0.
 std::int32_t text_buffer_number(text_buffer& buffer, std::int32_t value, std::int32_t multiplier,
                                 std::uint32_t divisor);

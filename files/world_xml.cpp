@@ -9,22 +9,23 @@ namespace {
 
 constexpr std::uint32_t text_first_capacity = 2048;
 
-// One line of a part. A failed append is remembered and the next line still goes out.
+// Appends the lines of a part. After the first failed append nothing more is tried: the
+// document is lost anyway, and the buffer has reported the fault once.
 struct xml_line {
   text_buffer& buffer;
   bool failed;
 
   void text(const char* t) {
-    if (text_buffer_write(buffer, t, 0) != 0) failed = true;
+    if (!failed && text_buffer_write(buffer, t, 0) != 0) failed = true;
   }
   void number(std::int32_t value, std::int32_t multiplier = 0, std::uint32_t divisor = 0) {
-    if (text_buffer_number(buffer, value, multiplier, divisor) != 0) failed = true;
+    if (!failed && text_buffer_number(buffer, value, multiplier, divisor) != 0) failed = true;
   }
   void indent(std::uint32_t tabs) {
     for (std::uint32_t i = 0; i < tabs; ++i) text("\t");
   }
   void end() {
-    if (text_buffer_write(buffer, "", write_line_end) != 0) failed = true;
+    if (!failed && text_buffer_write(buffer, "", write_line_end) != 0) failed = true;
   }
   // <name a="value"/> on its own line
   void attribute(const char* name, std::int32_t value, std::int32_t multiplier = 0,
@@ -168,13 +169,13 @@ text_output world_xml() {
   const world& w = the_world;
   text_buffer buffer;
   if (text_buffer_create(buffer, text_first_capacity, 0) != 0) return {};
-  bool failed = xml_write_part(buffer, nullptr, xml_prolog) != 0;
-  failed |= xml_write_part(buffer, nullptr, xml_start) != 0;
-  failed |= xml_write_part(buffer, w.land, xml_landscape) != 0;
-  for (std::uint32_t i = 0; i < w.number_beings; ++i)
-    failed |= xml_write_part(buffer, &w.beings[i], xml_being) != 0;
-  failed |= xml_write_part(buffer, nullptr, xml_end) != 0;
-  if (failed) {
+  bool written = xml_write_part(buffer, nullptr, xml_prolog) == 0 &&
+                 xml_write_part(buffer, nullptr, xml_start) == 0 &&
+                 xml_write_part(buffer, w.land, xml_landscape) == 0;
+  for (std::uint32_t i = 0; written && i < w.number_beings; ++i)
+    written = xml_write_part(buffer, &w.beings[i], xml_being) == 0;
+  written = written && xml_write_part(buffer, nullptr, xml_end) == 0;
+  if (!written) {
     // a document with lines missing is not a summary of the world
     text_buffer_free(buffer);
     return {};

@@ -16,6 +16,5 @@ enum xml_part : std::uint8_t {
 };
 
 // Appends one part; other part numbers, and parts 2 and 3 without a record, write nothing.
-// A line that cannot be appended does not stop the rest of the part; the result is then -1
-// (the buffer has reported it), else 0.
+// 0, or -1 once an append failed (the buffer has reported it; the part stops there).
 std::int32_t xml_write_part(text_buffer& buffer, const void* record, std::uint8_t part);
