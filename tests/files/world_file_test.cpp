@@ -186,6 +186,7 @@ TEST_F(WorldFile, RefusedTextsLeaveTheWorldUnchanged) {
       {sim + repeated(one_being, the_world.max_beings), "Too many apes for memory"},
   };
   for (const refusal_case& c : cases) {
+    hand_world_fill(3);  // each case starts from the same world
     const world_snapshot before = world_snapshot_take();
     report_error(nullptr);
     EXPECT_EQ(load(c.text), -1) << c.text;
