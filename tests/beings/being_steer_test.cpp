@@ -293,19 +293,6 @@ TEST_F(BeingSteer, SwimmerTurnsTowardLandAndSwimsAtTwelve) {
 
 namespace {
 
-// One cycle of the beings as the world runs it, with the clock advanced by hand.
-void beings_cycle_by_hand(world& w) {
-  beings_move(w);
-  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-    if (being_awake(w, i) != 0) {
-      being_steer(w, i);
-    } else {
-      w.beings[i].state = 0;
-    }
-  }
-  w.land->time = static_cast<std::uint16_t>((w.land->time + 1) % 1440);
-}
-
 TEST_F(BeingSteer, AtNightAMovingBeingSlowsStopsAndFallsAsleep) {
   land->time = 1184;  // the first minute of the night
   being& b = steered_add(5000, 5000, 0, genome_male);
