@@ -325,7 +325,7 @@ TEST_F(Control, NextAndPreviousBeingWrapAround) {
 TEST_F(Control, OtherKeysDoNothing) {
   const snapshot before = take();
   for (std::int32_t key : {0, 27, 32, 65, key_control, key_up + 2 * key_control,
-                           key_left + key_control + 1, -key_up}) {
+                           key_down + key_control + 1, -key_up}) {
     for (std::uint32_t view = 0; view < 4; ++view) EXPECT_EQ(key_command(view, key), 0) << key;
   }
   EXPECT_EQ(take(), before);
