@@ -1,6 +1,7 @@
 #include "core/fixed_math.h"
 
 // floor(26880 * sin(2 pi i / 256)), written out so that no floating point enters the engine.
+// clang-format off
 const std::int32_t sine_table[256] = {
     0, 659, 1318, 1977, 2634, 3290, 3944, 4595,
     5244, 5889, 6531, 7169, 7802, 8431, 9055, 9673,
@@ -35,6 +36,7 @@ const std::int32_t sine_table[256] = {
     -10287, -9674, -9056, -8432, -7803, -7170, -6532, -5890,
     -5245, -4596, -3945, -3291, -2635, -1978, -1319, -660,
 };
+// clang-format on
 
 std::int32_t text_hash(const std::uint8_t* bytes, std::size_t length) {
   std::uint32_t h = 0;
@@ -76,10 +78,10 @@ std::uint8_t facing_toward(std::int32_t vx, std::int32_t vy, std::uint8_t start,
                            std::uint32_t first_step) {
   static constexpr std::uint8_t steps[6] = {16, 16, 8, 4, 2, 1};
   auto score = [vx, vy](std::uint32_t h) {
-    std::uint32_t along_x = static_cast<std::uint32_t>(vx) *
-                            static_cast<std::uint32_t>(heading_x(h) >> 5);
-    std::uint32_t along_y = static_cast<std::uint32_t>(vy) *
-                            static_cast<std::uint32_t>(heading_y(h) >> 5);
+    std::uint32_t along_x =
+        static_cast<std::uint32_t>(vx) * static_cast<std::uint32_t>(heading_x(h) >> 5);
+    std::uint32_t along_y =
+        static_cast<std::uint32_t>(vy) * static_cast<std::uint32_t>(heading_y(h) >> 5);
     return static_cast<std::int32_t>(along_x + along_y);
   };
   std::uint8_t facing = start;

@@ -9,8 +9,12 @@
 extern const std::int32_t sine_table[256];
 
 // The x and y components of a heading, at the table's amplitude.
-inline std::int32_t heading_x(std::uint32_t facing) { return sine_table[(facing + 64) & 255]; }
-inline std::int32_t heading_y(std::uint32_t facing) { return sine_table[facing & 255]; }
+inline std::int32_t heading_x(std::uint32_t facing) {
+  return sine_table[(facing + 64) & 255];
+}
+inline std::int32_t heading_y(std::uint32_t facing) {
+  return sine_table[facing & 255];
+}
 
 // A 31-bit mixing hash of a byte string; never negative; 0 for no bytes.
 std::int32_t text_hash(const std::uint8_t* bytes, std::size_t length);

@@ -27,15 +27,18 @@ void run_log_switch(std::int32_t mode) {
   std::time_t now = std::time(nullptr);
   std::tm local = {};
   localtime_r(&now, &local);
-  if (std::strftime(log_state.name, sizeof log_state.name, "as_run_%y%m%d%H%M%S.txt", &local) ==
-      0)
+  if (std::strftime(log_state.name, sizeof log_state.name, "as_run_%y%m%d%H%M%S.txt", &local) == 0)
     return;
   log_state.file = std::fopen(log_state.name, "w");
 }
 
-bool run_log_is_open() { return log_state.file != nullptr; }
+bool run_log_is_open() {
+  return log_state.file != nullptr;
+}
 
-const char* run_log_file_name() { return log_state.name; }
+const char* run_log_file_name() {
+  return log_state.name;
+}
 
 void run_log_text(const char* text) {
   if (log_state.file == nullptr || text == nullptr) return;
@@ -50,8 +53,7 @@ void run_log_number(std::int32_t number) {
 void run_log_newline() {
   if (log_state.file == nullptr) return;
   std::fputc('\n', log_state.file);
-  for (std::int32_t level = 0; level < log_state.depth; ++level)
-    std::fputs("  ", log_state.file);
+  for (std::int32_t level = 0; level < log_state.depth; ++level) std::fputs("  ", log_state.file);
 }
 
 void run_log_indent(std::int32_t change) {
@@ -60,9 +62,13 @@ void run_log_indent(std::int32_t change) {
                                               static_cast<std::uint32_t>(change));
 }
 
-std::int32_t run_log_depth() { return log_state.depth; }
+std::int32_t run_log_depth() {
+  return log_state.depth;
+}
 
-void run_log_register_names(const char* names) { log_state.names = names; }
+void run_log_register_names(const char* names) {
+  log_state.names = names;
+}
 
 const char* run_log_name(std::int32_t number) {
   if (log_state.file == nullptr || log_state.names == nullptr) return nullptr;

@@ -3,4 +3,6 @@
 world the_world = {};
 engine_values engine = {};
 
-sex_ratio sex_ratio_query() { return {the_world.ratio_female, the_world.ratio_male}; }
+sex_ratio sex_ratio_query() {
+  return {the_world.ratio_female, the_world.ratio_male};
+}

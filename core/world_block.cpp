@@ -10,7 +10,9 @@
 
 namespace {
 
-void* heap_allocate(std::size_t size) { return std::malloc(size); }
+void* heap_allocate(std::size_t size) {
+  return std::malloc(size);
+}
 
 block_allocator current_allocator = heap_allocate;
 
@@ -20,11 +22,17 @@ void block_allocator_set(block_allocator allocator) {
   current_allocator = allocator != nullptr ? allocator : heap_allocate;
 }
 
-void* block_alloc(std::size_t size) { return current_allocator(size); }
+void* block_alloc(std::size_t size) {
+  return current_allocator(size);
+}
 
-void block_free(void* memory) { std::free(memory); }
+void block_free(void* memory) {
+  std::free(memory);
+}
 
-void bytes_copy(const void* from, void* to, std::size_t count) { std::memmove(to, from, count); }
+void bytes_copy(const void* from, void* to, std::size_t count) {
+  std::memmove(to, from, count);
+}
 
 void bytes_erase(void* address, std::size_t length) {
   std::memset(address, 0xFF, length / 4 * 4);

@@ -31,7 +31,12 @@ constexpr std::uint32_t block_first_request = 6291456;
 constexpr std::uint32_t block_smallest = 2829456;  // 38 slots
 
 // View numbers, and the refresh bits that follow the same order.
-enum view_number : std::uint32_t { view_meters = 0, view_brain = 1, view_terrain = 2, view_map = 3 };
+enum view_number : std::uint32_t {
+  view_meters = 0,
+  view_brain = 1,
+  view_terrain = 2,
+  view_map = 3
+};
 enum refresh_bit : std::uint8_t {
   refresh_meters = 1,
   refresh_brain = 2,

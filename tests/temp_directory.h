@@ -13,7 +13,8 @@ struct temp_directory {
   std::filesystem::path previous;
 
   explicit temp_directory(bool enter = false) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veldmoor-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "veldmoor-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path = pattern;
     if (enter) {

@@ -65,9 +65,7 @@ class RunLog : public ::testing::Test {
     run_log_indent(-run_log_depth());  // no effect while closed: depth is reset below
     report_error(nullptr);
   }
-  void TearDown() override {
-    run_log_switch(0);
-  }
+  void TearDown() override { run_log_switch(0); }
   // Opens a log inside the temporary directory and resets the depth to 0.
   std::filesystem::path open_log() {
     run_log_switch(1);
@@ -168,8 +166,8 @@ TEST_F(RunLog, NamesFromTheRegisteredTable) {
 }
 
 TEST_F(RunLog, UnopenableFileLeavesTheLogClosed) {
-  std::filesystem::permissions(folder.path, std::filesystem::perms::owner_read |
-                                                std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      folder.path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   // root may still write; only check the silent path where the open really fails
   run_log_switch(1);
   if (!run_log_is_open()) {

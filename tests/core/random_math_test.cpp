@@ -31,8 +31,14 @@ TEST(SineTable, NamedEntries) {
     int index;
     std::int32_t value;
   };
-  for (entry e : {entry{0, 0}, {1, 659}, {32, 19007}, {64, 26880}, {128, 0}, {129, -660},
-                  {192, -26880}, {255, -660}})
+  for (entry e : {entry{0, 0},
+                  {1, 659},
+                  {32, 19007},
+                  {64, 26880},
+                  {128, 0},
+                  {129, -660},
+                  {192, -26880},
+                  {255, -660}})
     EXPECT_EQ(sine_table[e.index], e.value) << e.index;
 }
 
@@ -62,8 +68,19 @@ TEST(Isqrt16, RootsAndTheOneBelowSquareCases) {
     std::uint32_t n;
     std::uint16_t root;
   };
-  for (root_case c : {root_case{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {8, 3}, {9, 3}, {15, 4},
-                      {16, 4}, {17, 4}, {65535, 256}, {65536, 256}, {131070, 362}})
+  for (root_case c : {root_case{0, 0},
+                      {1, 1},
+                      {2, 1},
+                      {3, 2},
+                      {4, 2},
+                      {8, 3},
+                      {9, 3},
+                      {15, 4},
+                      {16, 4},
+                      {17, 4},
+                      {65535, 256},
+                      {65536, 256},
+                      {131070, 362}})
     EXPECT_EQ(isqrt16(c.n), c.root) << c.n;
 }
 
@@ -71,8 +88,8 @@ TEST(Isqrt16, FloorRootExceptJustBelowASquare) {
   // 0 = 1 * 1 - 1 is the exception to the exception: the estimate reaches 0 first
   for (std::uint32_t n = 1; n <= 2 * 65535; ++n) {
     std::uint32_t floor_root = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(n)));
-    std::uint32_t expected = (floor_root + 1) * (floor_root + 1) == n + 1 ? floor_root + 1
-                                                                          : floor_root;
+    std::uint32_t expected =
+        (floor_root + 1) * (floor_root + 1) == n + 1 ? floor_root + 1 : floor_root;
     ASSERT_EQ(isqrt16(n), expected) << n;
   }
 }
@@ -84,9 +101,14 @@ TEST(FacingToward, Examples) {
     std::uint32_t first_step;
     std::uint8_t expected;
   };
-  for (facing_case c : {facing_case{100, 0, 10, 0, 0}, {100, 0, 10, 3, 3}, {100, 0, 64, 0, 17},
-                        {0, 0, 77, 0, 77}, {100, 0, 10, 6, 10}, {100, 0, 10, 9, 10},
-                        {0, 100, 0, 0, 47}, {-100, 0, 200, 0, 153}})
+  for (facing_case c : {facing_case{100, 0, 10, 0, 0},
+                        {100, 0, 10, 3, 3},
+                        {100, 0, 64, 0, 17},
+                        {0, 0, 77, 0, 77},
+                        {100, 0, 10, 6, 10},
+                        {100, 0, 10, 9, 10},
+                        {0, 100, 0, 0, 47},
+                        {-100, 0, 200, 0, 153}})
     EXPECT_EQ(facing_toward(c.vx, c.vy, c.start, c.first_step), c.expected)
         << c.vx << "," << c.vy << " from " << int(c.start) << " step " << c.first_step;
 }

@@ -1,0 +1,110 @@
+#include "beings/sight.h"
+
+#include "beings/being.h"
+#include "core/fixed_math.h"
+#include "land/landscape.h"
+
+namespace {
+
+// The straight line from a being's eye to its target, as a height over each map cell.
+struct sight_line {
+  std::int32_t base;
+  std::int32_t slope_x;  // height change per map cell, scaled by 512
+  std::int32_t slope_y;
+  const landscape* land;
+};
+
+// Heights of the sea count as the sea surface, a flat floor at the water line.
+std::int32_t ground_height(const landscape& land, std::int32_t x, std::int32_t y) {
+  const std::int32_t h = topography_height(land, x, y);
+  return h < water_line ? water_line : h;
+}
+
+// Stops where the ground rises above the line. The cell is wrapped to read the map, but the
+// line's height uses the unwrapped cell, so it keeps rising or falling across the seam.
+std::int32_t sight_line_blocked(std::int32_t px, std::int32_t py, void* context) {
+  const sight_line& line = *static_cast<const sight_line*>(context);
+  const std::int32_t z = ((px * line.slope_x + py * line.slope_y) >> 9) + line.base;
+  return z < ground_height(*line.land, px, py) ? 1 : 0;
+}
+
+}  // namespace
+
+std::int32_t line_trace(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
+                        line_walker walker) {
+  if (walker.test(x, y, walker.context) != 0) return 1;
+  if (dx == 0 && dy == 0) return 0;
+  // Unsigned throughout: |INT32_MIN| and points past the int range wrap instead of overflowing.
+  const std::uint32_t ax =
+      dx < 0 ? 0u - static_cast<std::uint32_t>(dx) : static_cast<std::uint32_t>(dx);
+  const std::uint32_t ay =
+      dy < 0 ? 0u - static_cast<std::uint32_t>(dy) : static_cast<std::uint32_t>(dy);
+  const std::uint32_t sx = dx > 0 ? 1u : (dx < 0 ? ~0u : 0u);
+  const std::uint32_t sy = dy > 0 ? 1u : (dy < 0 ? ~0u : 0u);
+  std::uint32_t px = static_cast<std::uint32_t>(x);
+  std::uint32_t py = static_cast<std::uint32_t>(y);
+  if (ax >= ay) {
+    std::uint32_t err = ax >> 1;
+    for (std::uint32_t n = 0; n < ax; ++n) {
+      err += ay;
+      if (err >= ax) {
+        err -= ax;
+        py += sy;
+      }
+      px += sx;
+      if (walker.test(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py),
+                      walker.context) != 0)
+        return 1;
+    }
+  } else {
+    std::uint32_t err = ay >> 1;
+    for (std::uint32_t n = 0; n < ay; ++n) {
+      err += ax;
+      if (err >= ay) {
+        err -= ay;
+        px += sx;
+      }
+      py += sy;
+      if (walker.test(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py),
+                      walker.context) != 0)
+        return 1;
+    }
+  }
+  return 0;
+}
+
+std::int32_t line_of_sight(const world& w, std::uint32_t index, std::int32_t target_x,
+                           std::int32_t target_y) {
+  const being& b = w.beings[index];
+  std::int32_t bx = b.location_x;
+  std::int32_t by = b.location_y;
+  // Plain differences: a target across the map seam is seen the long way round.
+  const std::int32_t dx = static_cast<std::int32_t>(static_cast<std::uint16_t>(target_x)) - bx;
+  const std::int32_t dy = static_cast<std::int32_t>(static_cast<std::uint16_t>(target_y)) - by;
+  if (dx == 0 && dy == 0) return 1;
+
+  const std::int32_t fx = heading_x(b.facing) >> 9;
+  const std::int32_t fy = heading_y(b.facing) >> 9;
+  const std::int32_t cx = dx >> 6;
+  const std::int32_t cy = dy >> 6;
+  if (fx * cx + fy * cy < 0) return 0;  // behind; square to the side still passes
+
+  bx >>= 6;
+  by >>= 6;
+  if (cx == 0 && cy == 0) return 1;
+
+  const landscape& land = *w.land;
+  const std::int32_t h0 = ground_height(land, bx, by);
+  const std::int32_t h1 = ground_height(land, bx + cx, by + cy);
+  const std::int32_t dh = h1 - h0;
+  std::int32_t d2 = cx * cx + cy * cy;
+  if (d2 == 0) d2 = 1;
+
+  sight_line line;
+  line.slope_x = (cx * 512 * dh) / d2;
+  line.slope_y = (cy * 512 * dh) / d2;
+  // The eye stands 3 above the being's own cell, so the walk's first point never stops it.
+  line.base = (h0 + 3) - ((bx * line.slope_x + by * line.slope_y) >> 9);
+  line.land = &land;
+  return line_trace(bx, by, cx, cy, line_walker{sight_line_blocked, &line}) != 0 ? 0 : 1;
+}

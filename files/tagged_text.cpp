@@ -1,0 +1,158 @@
+#include "files/tagged_text.h"
+
+#include <cstring>
+
+#include "core/error_report.h"
+
+const file_tag file_tags[file_tag_rows] = {
+    {{'s', 'i', 'm', '{'}, section_simulation, value_section_start, 0, 0},
+    {{'s', 'i', 'g', '='}, section_simulation, value_two_bytes, 1, 0},
+    {{'v', 'e', 'r', '='}, section_simulation, value_two_bytes, 1, 2},
+    {{'l', 'n', 'd', '{'}, section_land, value_section_start, 0, 0},
+    {{'t', 'i', 'm', '='}, section_land, value_two_bytes, 1, 0},
+    {{'d', 'a', 't', '='}, section_land, value_two_bytes, 2, 2},
+    {{'g', 'e', 'n', '='}, section_land, value_two_bytes, 2, 6},
+    {{'b', 'n', 'g', '{'}, section_being, value_section_start, 0, 0},
+    {{'l', 'o', 'c', '='}, section_being, value_two_bytes, 2, 0},
+    {{'f', 'a', 'c', '='}, section_being, value_byte, 1, 4},
+    {{'s', 'p', 'd', '='}, section_being, value_byte, 1, 5},
+    {{'n', 'r', 'g', '='}, section_being, value_two_bytes, 1, 6},
+    {{'i', 'd', 'n', '='}, section_being, value_two_bytes, 1, 8},
+    {{'d', 'o', 'b', '='}, section_being, value_two_bytes, 1, 10},
+    {{'s', 'p', 'k', '='}, section_being, value_two_bytes, 1, 12},
+    {{'r', 'n', 'd', '='}, section_being, value_two_bytes, 2, 14},
+    {{'b', 'r', 'n', '='}, section_being, value_two_bytes, 6, 18},
+    {{0, 0, 0, 0}, 0, 0, 0, 0},
+};
+
+namespace {
+
+bool row_is_end(const file_tag& row) {
+  return row.tag[0] == 0 && row.tag[1] == 0 && row.tag[2] == 0 && row.tag[3] == 0;
+}
+
+bool byte_is_digit(std::uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+
+std::uint32_t value_width(std::uint8_t type) {
+  return type == value_byte ? 1 : 2;
+}
+
+}  // namespace
+
+std::int32_t tagged_read_tag(text_reader& reader, const file_tag* table) {
+  char tag[4];
+  tag[0] = static_cast<char>(reader_next_byte(reader));
+  if (tag[0] == 0) return tag_text_end;
+  tag[1] = static_cast<char>(reader_next_byte(reader));
+  if (tag[0] == '}' && tag[1] == ';') return tag_section_end;
+  tag[2] = static_cast<char>(reader_next_byte(reader));
+  tag[3] = static_cast<char>(reader_next_byte(reader));
+  for (std::int32_t row = 0; !row_is_end(table[row]); ++row)
+    if (std::memcmp(table[row].tag, tag, 4) == 0) return row;
+  return -1;
+}
+
+std::int32_t tagged_read_number(text_reader& reader, std::uint8_t flags,
+                                std::uint8_t* destination) {
+  const std::uint8_t type = flags & 7;
+  if (type != value_byte && type != value_two_bytes) return report_error("Type not found");
+  std::uint8_t c = reader_next_byte(reader);
+  if (!byte_is_digit(c)) return report_error("Expected number not found");
+  std::uint32_t value = 0;
+  // taking digits stops once value passes 65534, so it stays below 655350; a digit left
+  // over then fails the separator test
+  do {
+    value = value * 10 + (c - '0');
+    c = reader_next_byte(reader);
+  } while (byte_is_digit(c) && value < 65535);
+  if (type == value_byte) {
+    if (value > 255) return report_error("Expected byte too big");
+    destination[0] = static_cast<std::uint8_t>(value);
+  } else {
+    if (value > 65535) return report_error("Expected two byte too big");
+    const std::uint16_t two = static_cast<std::uint16_t>(value);
+    std::memcpy(destination, &two, 2);
+  }
+  const std::uint8_t separator = (flags & number_more_follow) != 0 ? ',' : ';';
+  if (c != separator) return report_error("Number ends incorrectly");
+  return 0;
+}
+
+std::int32_t tagged_read_record(text_reader& reader, std::uint8_t* record, const file_tag* table) {
+  std::int32_t current = -1;  // no section started
+  for (;;) {
+    const std::int32_t found = tagged_read_tag(reader, table);
+    if (found == -1 || found == tag_text_end) return found;
+    if (found == tag_section_end) return current == -1 ? section_none_ended : current;
+    const file_tag& row = table[found];
+    if (current == -1) {
+      if (row.tag[3] != '{') return report_error("{ expected in the file");
+      current = row.section;
+    } else if (row.section != current) {
+      return report_error("Wrong start in file");
+    }
+    const std::uint32_t width = value_width(row.type);
+    for (std::uint32_t k = 0; k < row.count; ++k) {
+      const std::uint8_t more = k + 1 < row.count ? number_more_follow : 0;
+      if (tagged_read_number(reader, row.type | more, record + row.offset + k * width) != 0)
+        return -1;
+    }
+  }
+}
+
+std::int32_t tagged_write_number(text_buffer& buffer, std::uint16_t value, char separator,
+                                 std::uint8_t flags) {
+  if (text_buffer_number(buffer, value, 0, 0) != 0) return -1;
+  const char text[2] = {separator, '\0'};
+  return text_buffer_write(buffer, text, flags);
+}
+
+std::int32_t tagged_write_record(text_buffer& buffer, const std::uint8_t* record,
+                                 const file_tag* table, const char* const* texts,
+                                 std::uint8_t section) {
+  const std::uint8_t line_and_tab = write_line_end | write_tab;
+  if (section == section_header) {
+    if (text_buffer_write(buffer, "/*", line_and_tab) != 0 ||
+        text_buffer_write(buffer, texts[0], 0) != 0 ||
+        text_buffer_write(buffer, texts[1], line_and_tab) != 0 ||
+        text_buffer_write(buffer, texts[2], 0) != 0 ||
+        text_buffer_write(buffer, texts[3], 0) != 0 ||
+        text_buffer_write(buffer, texts[4], write_line_end) != 0 ||
+        text_buffer_write(buffer, "*/", write_line_end) != 0 ||
+        text_buffer_write(buffer, "", write_line_end) != 0)
+      return -1;
+    return 0;
+  }
+
+  std::size_t row = 0;
+  while (!row_is_end(table[row]) && table[row].section != section) ++row;
+  if (row_is_end(table[row])) return report_error("File command not found");
+
+  char tag[5] = {};
+  std::memcpy(tag, table[row].tag, 4);
+  if (text_buffer_write(buffer, tag, line_and_tab) != 0) return -1;
+  for (++row; !row_is_end(table[row]) && table[row].section == section; ++row) {
+    const file_tag& field = table[row];
+    std::memcpy(tag, field.tag, 4);
+    if (text_buffer_write(buffer, tag, 0) != 0) return -1;
+    const bool last_row = row_is_end(table[row + 1]) || table[row + 1].section != section;
+    const std::uint32_t width = value_width(field.type);
+    for (std::uint32_t k = 0; k < field.count; ++k) {
+      const std::uint8_t* at = record + field.offset + k * width;
+      std::uint16_t value = at[0];
+      if (width == 2) std::memcpy(&value, at, 2);
+      const bool last_value = k + 1 == field.count;
+      const std::int32_t written =
+          last_value
+              ? tagged_write_number(buffer, value, ';', last_row ? write_line_end : line_and_tab)
+              : tagged_write_number(buffer, value, ',', 0);
+      if (written != 0) return -1;
+    }
+  }
+  if (text_buffer_write(buffer, "};", write_line_end) != 0 ||
+      text_buffer_write(buffer, "", write_line_end) != 0)
+    return -1;
+  return 0;
+}

@@ -1,0 +1,132 @@
+// Saving and opening worlds. A saved world holds the land's clock and generator words and the
+// saved part of every live being; the island, the weather and the brains are rebuilt when it
+// is opened (world_open mode 0).
+//
+// Opening is all or nothing: the whole text is read into scratch records first, and the
+// world is changed only once the text has been read to its end without a fault. A file that
+// fails halfway therefore leaves the running world exactly as it was.
+#include "files/world_file.h"
+
+#include <cstring>
+
+#include "beings/being.h"
+#include "core/error_report.h"
+#include "core/world.h"
+#include "core/world_block.h"
+#include "files/tagged_text.h"
+#include "land/landscape.h"
+
+namespace {
+
+constexpr std::uint16_t world_file_signature = 22084;  // "DV" in little-endian bytes
+constexpr std::uint16_t world_file_version = 0;
+constexpr std::uint32_t landscape_saved_bytes = 10;
+constexpr std::uint32_t scratch_record_bytes = 32;
+constexpr std::uint32_t text_first_capacity = 2048;
+
+// The most being slots any block can hold: the first and largest request.
+constexpr std::uint32_t being_slots_most =
+    (block_first_request - being_table_offset) / being_slot_bytes;
+
+// The header comment's texts; the reader skips the comment whole.
+const char* const header_texts[5] = {
+    "the Veldmoor Simulation ", "saved world, format 0",      "Veldmoor: artificial life ",
+    "on an island, ",           "by the Veldmoor developers",
+};
+
+struct simulation_header {
+  std::uint16_t signature;
+  std::uint16_t version;
+};
+static_assert(sizeof(simulation_header) == 4);
+
+// A world read from text but not yet put in place.
+struct staged_world {
+  bool land_read;
+  std::uint8_t land[landscape_saved_bytes];
+  std::uint32_t being_count;
+  std::uint8_t beings[being_slots_most][being_saved_bytes];
+};
+
+}  // namespace
+
+void text_output_free(text_output& output) {
+  block_free(output.bytes);
+  output = {};
+}
+
+text_output world_save_text() {
+  const world& w = the_world;
+  if (w.land == nullptr || w.beings == nullptr) {
+    report_error("Land Unset");
+    return {};
+  }
+  text_buffer buffer;
+  if (text_buffer_create(buffer, text_first_capacity, 0) != 0) return {};
+
+  const simulation_header header = {world_file_signature, world_file_version};
+  bool written =
+      tagged_write_record(buffer, nullptr, file_tags, header_texts, section_header) == 0 &&
+      tagged_write_record(buffer, reinterpret_cast<const std::uint8_t*>(&header), file_tags,
+                          nullptr, section_simulation) == 0 &&
+      tagged_write_record(buffer, reinterpret_cast<const std::uint8_t*>(w.land), file_tags, nullptr,
+                          section_land) == 0;
+  for (std::uint32_t i = 0; written && i < w.number_beings; ++i)
+    written = tagged_write_record(buffer, reinterpret_cast<const std::uint8_t*>(&w.beings[i]),
+                                  file_tags, nullptr, section_being) == 0;
+  if (!written) {
+    // a partial text must never stand in for a whole world
+    text_buffer_free(buffer);
+    return {};
+  }
+  return {buffer.bytes, buffer.length};
+}
+
+std::int32_t world_load_text(std::uint8_t* bytes, std::uint32_t length) {
+  if (bytes == nullptr) return report_error("No file allocated");
+  if (length == 0) return report_error("No file presented");
+  world& w = the_world;
+  if (w.land == nullptr || w.beings == nullptr) return report_error("Land Unset");
+
+  text_reader reader = {length, 0, bytes};
+  text_strip(reader);
+
+  // Sections are read into one scratch record that is not cleared between them, so a field
+  // left out of a section keeps the value the section before left in its place.
+  std::uint8_t scratch[scratch_record_bytes] = {};
+  if (tagged_read_record(reader, scratch, file_tags) != section_simulation) return -1;
+  simulation_header header;
+  std::memcpy(&header, scratch, sizeof header);
+  if (header.signature != world_file_signature || header.version != world_file_version) return -1;
+
+  staged_world staged;
+  staged.land_read = false;
+  staged.being_count = 0;
+  for (;;) {
+    const std::int32_t result = tagged_read_record(reader, scratch, file_tags);
+    if (result == section_land) {
+      std::memcpy(staged.land, scratch, landscape_saved_bytes);
+      staged.land_read = true;
+    } else if (result == section_being) {
+      if (staged.being_count >= being_slots_most) return report_error("Too many apes for memory");
+      std::memcpy(staged.beings[staged.being_count], scratch, being_saved_bytes);
+      staged.being_count += 1;
+      // births never fill the last slot, so a full table is no world this program made
+      if (staged.being_count == w.max_beings) return report_error("Too many apes for memory");
+    } else if (result == tag_text_end) {
+      break;
+    } else if (result > tag_text_end) {
+      return report_error("Process file failed");
+    } else {
+      return -1;
+    }
+  }
+
+  // The text is whole: put it in place. Bytes 30..39 of each slot (its brain reference and
+  // state) are left alone.
+  if (staged.land_read) bytes_copy(staged.land, w.land, landscape_saved_bytes);
+  for (std::uint32_t i = 0; i < staged.being_count; ++i)
+    bytes_copy(staged.beings[i], &w.beings[i], being_saved_bytes);
+  w.number_beings = staged.being_count;
+  return 0;
+}

@@ -1,0 +1,48 @@
+// A hand-made island for the being tests: a fresh zeroed world block (every cell sea at
+// height 0), heights written cell by cell, beings placed slot by slot.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "beings/being.h"
+#include "core/world.h"
+#include "core/world_block.h"
+#include "land/landscape.h"
+
+class island_fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(world_allocate(), nullptr);
+    land = the_world.land;
+    heights = landscape_topography(*land);
+  }
+  void TearDown() override { world_block_release(); }
+
+  void fill(std::uint8_t height) {
+    for (std::uint32_t i = 0; i < map_cells; ++i) heights[i] = height;
+  }
+  void cell_set(std::uint32_t column, std::uint32_t row, std::uint8_t height) {
+    heights[(column & 255) + 256 * (row & 255)] = height;
+  }
+  // Appends a being at (x, y) in location units; the slot keeps its brain reference.
+  being& being_add(std::uint16_t x, std::uint16_t y, std::uint8_t facing = 0,
+                   std::uint16_t id_number = 2) {
+    being& b = the_world.beings[the_world.number_beings++];
+    b.location_x = x;
+    b.location_y = y;
+    b.facing = facing;
+    b.speed = 0;
+    b.energy = 3000;
+    b.id_number = id_number;
+    b.date_of_birth = 0;
+    b.speak = 0;
+    b.seed = random_seed{{1, 1}};
+    b.state = 0;
+    return b;
+  }
+
+  landscape* land = nullptr;
+  std::uint8_t* heights = nullptr;
+};
