@@ -1,0 +1,34 @@
+// Disk files for the programs: the engine never touches the disk (beyond its run log), so the
+// runner and the desktop read and write whole files through these two routines.
+//   - A read takes the whole file or nothing; a file larger than the caller's limit is refused
+//     rather than cut, so a loader never sees half a world.
+//   - A write never destroys the previous file: the bytes go to a fresh temporary file beside
+//     the target, which is flushed to the disk and then renamed over the target in one step.
+//     On any failure the temporary file is removed and the target is left exactly as it was.
+//   - Failures come back as a disk_problem (what failed and the system's error number); the
+//     caller words the message and names the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct disk_problem {
+  const char* action;  // a fixed text such as "cannot open"; none after success
+  int error_number;    // errno of the failed call, 0 when the failure is not a system error
+};
+
+// The whole file into bytes (replacing what they held). 0 on success; -1 with the problem
+// filled in and bytes emptied. Files longer than limit bytes are refused.
+std::int32_t disk_file_read(const char* path, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                            disk_problem& problem);
+
+// Writes length bytes as the file's new content, replacing it only once they are safely on
+// the disk. 0 on success; -1 with the problem filled in, the old file untouched and no
+// temporary file left behind.
+std::int32_t disk_file_write(const char* path, const std::uint8_t* bytes, std::size_t length,
+                             disk_problem& problem);
+
+// The problem in words, e.g. "cannot open: No such file or directory".
+std::string disk_problem_text(const disk_problem& problem);
