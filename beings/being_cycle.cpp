@@ -1,5 +1,7 @@
 #include "beings/being_cycle.h"
 
+#include "beings/being_birth.h"
+#include "beings/sight.h"
 #include "core/fixed_math.h"
 #include "land/landscape.h"
 
@@ -7,6 +9,10 @@ namespace {
 
 constexpr std::int32_t location_limit = 16383;
 constexpr std::int32_t hungry_below = 1280;
+constexpr std::int32_t full_from = 3840;
+constexpr std::int32_t meal = 240;
+constexpr std::int32_t speed_limit = 39;
+constexpr std::int32_t swimming_speed = 12;
 constexpr std::int32_t old_age_years = 30;
 constexpr std::int32_t old_age_blow = 2560;
 
@@ -118,6 +124,104 @@ void beings_move(world& w) {
     }
   }
   sex_ratio_reduce(w, females, males);
+}
+
+void being_steer(world& w, std::uint32_t index) {
+  const landscape& land = *w.land;
+  being& b = w.beings[index];
+  const std::int32_t x = b.location_x;
+  const std::int32_t y = b.location_y;
+  std::int32_t s = b.speed;
+  std::int32_t e = b.energy;
+  std::uint32_t f = b.facing;
+  std::uint8_t flags = 0;
+  const std::int32_t h = location_height(land, x, y);
+  const bool water = h < water_line;
+  bool hungry = e < hungry_below;
+  const std::int32_t a = being_awake(w, index);
+
+  std::int32_t target = (heading_slope(land, x, y, f) + 280) >> 4;  // 17 on the flat
+  // Standing still on land it goes on eating until nearly full.
+  if (s == 0 && a != 0 && !water) hungry = e < full_from;
+
+  if (a != 0) flags |= state_awake;
+  if (hungry) flags |= state_hungry;
+  if (water) flags |= state_swimming;
+  if (s != 0) flags |= state_moving;
+
+  // About three cells ahead.
+  const std::int32_t ahead =
+      location_height(land, x + (heading_x(f) >> 7), y + (heading_y(f) >> 7));
+  if (!water && ahead >= water_line) {
+    const std::uint32_t own_sex = being_gene(b, 0);
+    const std::uint32_t count = w.number_beings;
+    std::uint32_t best = ~0u;
+    std::uint32_t partner = count;
+    for (std::uint32_t j = 0; j < count; ++j) {
+      const being& other = w.beings[j];
+      if (j == index || being_gene(other, 0) == own_sex) continue;
+      // Squared in unsigned, so no 16-bit location can overflow the sum.
+      const std::uint32_t dx = static_cast<std::uint32_t>(x - other.location_x);
+      const std::uint32_t dy = static_cast<std::uint32_t>(y - other.location_y);
+      const std::uint32_t d = dx * dx + dy * dy;
+      // Sight is the costly test, so only a nearer candidate is looked at; on a tie the
+      // earlier slot keeps it.
+      if (d < best && line_of_sight(w, index, other.location_x, other.location_y) == 1) {
+        best = d;
+        partner = j;
+      }
+    }
+    if (partner == count) {
+      b.speak = 0;
+    } else {
+      const being& p = w.beings[partner];
+      f = facing_toward(p.location_x - x, p.location_y - y, static_cast<std::uint8_t>(f), 3);
+      if (being_is_female(b) && best < 3 && b.date_of_birth + 30 < land.date) {
+        // The child takes the facing still stored in the record, not the turn just made.
+        being_birth_child(w, index, p.id_number);
+        flags |= state_reproducing;
+      }
+      b.speak = 1;
+      flags |= state_speaking;
+      w.sighting_flag = 1;
+    }
+  } else {
+    // Out of the water, or away from it: four narrowing looks to either side.
+    for (std::uint32_t k = 5; k >= 2; --k) {
+      const std::uint32_t fa = (f + k) & 255;
+      const std::uint32_t fb = (f - k) & 255;
+      const std::int32_t ha =
+          location_height(land, x + (heading_x(fa) >> 7), y + (heading_y(fa) >> 7));
+      const std::int32_t hb =
+          location_height(land, x + (heading_x(fb) >> 7), y + (heading_y(fb) >> 7));
+      f = hb > ha ? fb : fa;
+    }
+    target >>= 1;
+  }
+
+  if (hungry && !water && s == 0) {
+    e += meal;
+    flags |= state_eating;
+  }
+
+  if (target < 0) target = 0;
+  if (target > speed_limit) target = speed_limit;
+  if (water) target = swimming_speed;
+  // Only a sated being by day keeps moving on land; a hungry swimmer slows with its energy.
+  if (!(a == 2 && !hungry)) target = water ? e >> 7 : 0;
+
+  if (target > s) s += 1;
+  for (std::int32_t n = 0; n < 3; ++n) {
+    if (target < s) s -= 1;
+  }
+
+  const std::int32_t r = static_cast<std::int32_t>(random_next(b.seed) & 7) - 4;
+  if (r != -4) f = (f + static_cast<std::uint32_t>(r)) & 255;
+
+  b.facing = static_cast<std::uint8_t>(f);
+  b.energy = static_cast<std::uint16_t>(e);
+  b.speed = static_cast<std::uint8_t>(s);
+  b.state = flags;
 }
 
 void being_nudge(being& b, std::int32_t amount, std::int32_t mode) {

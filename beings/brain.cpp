@@ -47,13 +47,20 @@ void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uin
   // The sweep runs in place in index order, so lower neighbours already hold their new value
   // and higher ones their old value; only the first and last plane reach across the ring.
   for (std::uint32_t i = 0; i < plane; ++i) step_wrapped(current, previous, i, a, b, c);
+  // The new value of the left neighbour is kept in a register: reloading the byte just stored
+  // would put a store-to-load round trip on the one chain that cannot run in parallel.
+  std::int32_t left = current[plane - 1];
   for (std::uint32_t i = plane; i < brain_cells - plane; ++i) {
-    const std::int32_t sum = current[i - 1] + current[i + 1] + current[i - row] + current[i + row] +
-                             current[i - plane] + current[i + plane];
+    const std::int32_t others = current[i + 1] + current[i - row] + current[i + row] +
+                                current[i - plane] + current[i + plane];
     const std::int32_t value = current[i];
     const std::int32_t before = previous[i];
     previous[i] = static_cast<std::uint8_t>(value);
-    current[i] = cell_rule(a, b, c, sum, value, before);
+    // Same sum as the rule's, ordered so that only a * left waits for the left neighbour.
+    const std::int32_t rest = a * others + c * value - b * before;
+    const auto next = static_cast<std::uint8_t>((a * left + rest) >> 10);
+    current[i] = next;
+    left = next;
   }
   for (std::uint32_t i = brain_cells - plane; i < brain_cells; ++i) {
     step_wrapped(current, previous, i, a, b, c);

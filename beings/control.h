@@ -1,7 +1,28 @@
-// The user's hand on the selected being: pointer zones and commands, and the keys.
+// The user's hand on the selected being: pointer zones and commands, and the keys. Every
+// command returns the refresh flags of the views it changed (0 when it did nothing) and
+// touches only the selection, the selected being's location and facing, the Brain view's tilt
+// and the about flag.
 #pragma once
 
 #include <cstdint>
+
+// Key codes as the shell passes them; key_control is added while the control key is held.
+constexpr std::int32_t key_left = 28;
+constexpr std::int32_t key_right = 29;
+constexpr std::int32_t key_up = 30;
+constexpr std::int32_t key_down = 31;
+constexpr std::int32_t key_control = 2048;
+
+// Pointer zones: 0 outside the view; Terrain 1 bottom, 2 top, 3 left, 4 right triangle;
+// Brain 5 lower, 6 upper half; 7 anywhere in another view.
+constexpr std::int32_t zone_outside = 0;
+constexpr std::int32_t zone_terrain_bottom = 1;
+constexpr std::int32_t zone_terrain_top = 2;
+constexpr std::int32_t zone_terrain_left = 3;
+constexpr std::int32_t zone_terrain_right = 4;
+constexpr std::int32_t zone_brain_lower = 5;
+constexpr std::int32_t zone_brain_upper = 6;
+constexpr std::int32_t zone_other = 7;
 
 // Zone 0..7 of a pointer position in a view; force classifies even outside the view.
 std::int32_t pointer_zone(std::uint32_t view, std::int32_t x, std::int32_t y, std::int32_t force);
@@ -10,5 +31,6 @@ std::int32_t pointer_zone(std::uint32_t view, std::int32_t x, std::int32_t y, st
 std::uint8_t pointer_command(std::uint32_t view, std::int32_t x, std::int32_t y,
                              std::int32_t control_held);
 
-// What a key does in a view; returns refresh flags.
+// What a key does in a view; returns refresh flags. Next and previous being (up and down with
+// control) do nothing and return 0 while the table holds no being.
 std::uint8_t key_command(std::uint32_t view, std::int32_t key_code);

@@ -68,11 +68,14 @@ TEST_F(BeingsMove, FullSpeedCovers63UnitsAndOvershootLandsOnTheOppositeEdge) {
     std::uint16_t expected_x, expected_y;
   };
   const move_case cases[] = {
-      {1000, 1000, 0, 1063, 1000},   {16383 - 3, 1000, 0, 0, 1000},  // 16443 is past the edge:
-                                                                     // exactly 0, not 59
+      {1000, 1000, 0, 1063, 1000},
+      {16383 - 3, 1000, 0, 0, 1000},  // 16443 is past the edge:
+                                      // exactly 0, not 59
       {16320, 1000, 0, 16383, 1000},  // reaches the edge without passing it
       {100, 1000, 128, 36, 1000},     // westward the step floors to 64
-      {30, 1000, 128, 16383, 1000},  {1000, 16383 - 3, 64, 1000, 0}, {1000, 10, 192, 1000, 16383},
+      {30, 1000, 128, 16383, 1000},
+      {1000, 16383 - 3, 64, 1000, 0},
+      {1000, 10, 192, 1000, 16383},
       {1000, 1000, 32, 1045, 1045},  // south-east: 19007 >> 5 is 593, 39 * 593 >> 9 is 45
   };
   for (const move_case& c : cases) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "beings/being.h"
+#include "beings/being_cycle.h"
 #include "core/world.h"
 #include "core/world_block.h"
 #include "land/landscape.h"
@@ -46,3 +47,17 @@ class island_fixture : public ::testing::Test {
   landscape* land = nullptr;
   std::uint8_t* heights = nullptr;
 };
+
+// One cycle of the beings as the world runs it, the clock advanced by hand: all move, then
+// each awake one is steered and each sleeping one gets state 0.
+inline void beings_cycle_by_hand(world& w) {
+  beings_move(w);
+  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
+    if (being_awake(w, i) != 0) {
+      being_steer(w, i);
+    } else {
+      w.beings[i].state = 0;
+    }
+  }
+  w.land->time = static_cast<std::uint16_t>((w.land->time + 1) % minutes_per_day);
+}
