@@ -1,0 +1,45 @@
+// The runner's command line: `run` with its options, or `bench`. Parsing checks every value
+// (numbers in range, file names present, outputs distinct) before any world is made, so a
+// mistyped option costs nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr std::uint64_t cycles_per_day = 1440;
+
+struct run_options {
+  std::uint32_t seed = 0;
+  bool seed_given = false;  // without --seed the clock picks one, and the run prints it
+  std::uint64_t cycles = cycles_per_day;
+  std::string load;  // each file name empty when not asked for
+  std::string save;
+  std::string xml;
+  std::string dump_brains;
+  std::string dump_land;
+  std::string dump_weather;
+  std::string stats;
+  std::uint32_t stats_every = 60;
+  bool quiet = false;
+};
+
+struct bench_options {
+  std::uint32_t beings = 0;  // 0: measure the two usual populations, 22 and 89
+  std::uint64_t cycles = 200;
+};
+
+enum class command_kind { none, run, bench };
+
+struct cli_arguments {
+  command_kind command = command_kind::none;
+  run_options run;
+  bench_options bench;
+};
+
+// Fills `parsed` from the command line. -1 to go on with the command; otherwise the exit status
+// to end with at once: 0 after printing the help, 2 after one line naming the bad argument.
+int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed);
+
+// A whole decimal number from low to high, without sign or spaces; false when the text is not.
+bool whole_number_parse(const std::string& text, std::uint64_t low, std::uint64_t high,
+                        std::uint64_t& value);

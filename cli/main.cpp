@@ -1,0 +1,12 @@
+// veldmoor-cli: the headless runner. Runs worlds without a window and writes what they became.
+#include "cli/arguments.h"
+#include "cli/bench_command.h"
+#include "cli/run_command.h"
+
+int main(int argc, char** argv) {
+  cli_arguments parsed;
+  int status = cli_arguments_parse(argc, argv, parsed);
+  if (status >= 0) return status;
+  if (parsed.command == command_kind::bench) return bench_command(parsed.bench);
+  return run_command(parsed.run);
+}

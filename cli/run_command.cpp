@@ -1,0 +1,113 @@
+#include "cli/run_command.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "cli/engine_errors.h"
+#include "cli/exit_status.h"
+#include "cli/messages.h"
+#include "cli/progress_bar.h"
+#include "cli/run_outputs.h"
+#include "cli/run_stats.h"
+#include "core/world.h"
+#include "core/world_cycle.h"
+#include "core/world_open.h"
+#include "files/world_file.h"
+#include "io/disk_file.h"
+
+namespace {
+
+// A saved world holds a few hundred bytes a being; anything near this size is something else.
+constexpr std::size_t world_file_limit = 64u << 20;
+
+int world_load(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  disk_problem problem;
+  if (disk_file_read(path.c_str(), world_file_limit, bytes, problem) != 0) {
+    message_print(message_quote(path) + ": " + disk_problem_text(problem));
+    return -1;
+  }
+  // An empty vector may have no storage; the loader tells "no bytes" from "no length".
+  std::uint8_t none = 0;
+  std::uint8_t* start = bytes.empty() ? &none : bytes.data();
+  if (world_load_text(start, static_cast<std::uint32_t>(bytes.size())) != 0) {
+    std::string reasons = engine_errors_take();
+    message_print(
+        message_quote(path) + ": the world file was refused: " +
+        (reasons.empty() ? "it does not start with a known signature and version" : reasons));
+    return -1;
+  }
+  // The loader filled the clock and the beings; regrow the island and settle the weather.
+  world_open(0, 0);
+  engine_errors_restart();
+  return 0;
+}
+
+int outputs_write(const run_options& options, const run_stats& stats) {
+  struct output {
+    const std::string& path;
+    std::int32_t (*write)(const std::string& path);
+  };
+  const output outputs[] = {{options.save, output_save},
+                            {options.xml, output_xml},
+                            {options.dump_brains, output_brains},
+                            {options.dump_land, output_land},
+                            {options.dump_weather, output_weather}};
+  int status = exit_done;
+  // Every output is tried even after one failed, so one bad path loses nothing else.
+  for (const output& o : outputs) {
+    if (!o.path.empty() && o.write(o.path) != 0) status = exit_output_failed;
+  }
+  if (!options.stats.empty() && output_text(options.stats, stats.text) != 0) {
+    status = exit_output_failed;
+  }
+  engine_errors_print();
+  return status;
+}
+
+}  // namespace
+
+std::uint32_t run_seed_from_clock() {
+  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
+}
+
+int run_command(const run_options& options) {
+  std::uint32_t seed = options.seed;
+  if (!options.seed_given) {
+    seed = run_seed_from_clock();
+    std::printf("seed %u\n", seed);
+    std::fflush(stdout);
+  }
+
+  if (world_open(2, seed) == nullptr) {
+    message_print("cannot obtain the memory for a world");
+    return exit_failed;
+  }
+  engine_errors_restart();
+
+  int status = exit_done;
+  if (!options.load.empty() && world_load(options.load) != 0) status = exit_world_refused;
+
+  if (status == exit_done) {
+    run_stats stats;
+    bool counting = !options.stats.empty();
+    if (counting) run_stats_start(stats, seed, options.stats_every);
+    progress_bar_start(options.cycles, !options.quiet);
+    for (std::uint64_t cycle = 1; cycle <= options.cycles; ++cycle) {
+      if (counting) run_stats_before_cycle(stats);
+      world_step();
+      if (counting) run_stats_after_cycle(stats, cycle);
+      engine_errors_print();
+      progress_bar_advance(cycle);
+    }
+    progress_bar_finish();
+    if (counting) run_stats_finish(stats, options.cycles);
+    status = outputs_write(options, stats);
+  }
+
+  world_release();
+  return status;
+}
