@@ -1,0 +1,69 @@
+// The whole cycle on a world of 22 and of 89 beings: an island of flat land crossed by a strait,
+// filled by first-generation births. The world is put back to its starting state every 64
+// cycles (outside the timing), so the population and the time of day stay comparable.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "beings/being_birth.h"
+#include "core/world.h"
+#include "core/world_block.h"
+#include "core/world_cycle.h"
+#include "land/landscape.h"
+
+namespace {
+
+constexpr int cycles_between_restores = 64;
+
+void world_step_world(benchmark::State& state) {
+  std::uint8_t* block = world_allocate();
+  if (block == nullptr) {
+    state.SkipWithError("no world block");
+    return;
+  }
+  world& w = the_world;
+  std::uint8_t* heights = landscape_topography(*w.land);
+  for (std::uint32_t i = 0; i < map_cells; ++i) {
+    const std::uint32_t column = i & 255;
+    heights[i] = static_cast<std::uint8_t>(column >= 120 && column < 136 ? 40 : 150 + (i % 7));
+  }
+  w.land->time = 500;
+  w.ratio_female = w.ratio_male = 1;
+  const auto wanted = static_cast<std::uint32_t>(state.range(0));
+  for (std::uint16_t seed = 1; w.number_beings < wanted && seed != 0; ++seed) {
+    being_birth_first_generation(w, seed);
+  }
+  if (w.number_beings != wanted) {
+    state.SkipWithError("the table did not fill");
+    world_release();
+    return;
+  }
+  w.selected_being = 0;
+  const std::size_t used = being_table_offset + std::size_t{w.max_beings} * being_slot_bytes;
+  const std::vector<std::uint8_t> start(block + view_area_bytes, block + used);
+  const world start_world = w;
+
+  double being_cycles = 0;
+  int since_restore = 0;
+  for (auto _ : state) {
+    if (since_restore == cycles_between_restores) {
+      state.PauseTiming();
+      std::memcpy(block + view_area_bytes, start.data(), start.size());
+      the_world = start_world;
+      since_restore = 0;
+      state.ResumeTiming();
+    }
+    being_cycles += w.number_beings;
+    benchmark::DoNotOptimize(world_step());
+    ++since_restore;
+  }
+  state.counters["beings"] = wanted;
+  state.counters["being_cycles_per_second"] =
+      benchmark::Counter(being_cycles, benchmark::Counter::kIsRate);
+  world_release();
+}
+BENCHMARK(world_step_world)->Arg(22)->Arg(89)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include "core/world_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "beings/being.h"
+#include "core/random.h"
+#include "core/world.h"
+#include "core/world_block.h"
+#include "land/landscape.h"
+
+namespace {
+
+constexpr std::uint16_t female_id = 0x5A03;  // gene 0 = 3
+constexpr std::uint16_t male_id = 0x5A02;    // gene 0 = 2
+
+// A flat island of land at height 200 with hand-placed beings. At midday every being is
+// awake; at night a fed being standing still on land sleeps.
+class WorldStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(world_allocate(), nullptr);
+    std::memset(landscape_topography(*the_world.land), 200, map_cells);
+    the_world.land->time = 600;
+    the_world.land->date = 100;
+    the_world.ratio_female = 1;
+    the_world.ratio_male = 1;
+    engine.being_steps_sum = 40;
+  }
+  void TearDown() override {
+    engine.being_steps_sum = 0;
+    world_release();
+  }
+
+  being& add(std::uint16_t x, std::uint16_t y, std::uint16_t id_number, std::uint16_t energy) {
+    being& b = the_world.beings[the_world.number_beings++];
+    b.location_x = x;
+    b.location_y = y;
+    b.energy = energy;
+    b.id_number = id_number;
+    b.seed = {{static_cast<std::uint16_t>(the_world.number_beings), 77}};
+    const std::uint16_t state[6] = {171, 0, 146, 86, 501, 73};
+    std::memcpy(b.brain_state, state, sizeof state);
+    return b;
+  }
+  static void make_water(std::uint16_t x, std::uint16_t y) {
+    landscape_topography(*the_world.land)[x / 64 + 256 * (y / 64)] = 20;
+  }
+};
+
+TEST_F(WorldStep, LastBeingDyingAsksForEveryViewAndCountsNothing) {
+  // Awake and still on land, it pays 1 for the cycle and has only 1 to give.
+  add(3000, 3000, male_id, 1);
+  add(9000, 9000, female_id, 1);
+  the_world.selected_being = 1;
+  the_world.sighting_flag = 1;
+
+  EXPECT_EQ(world_step(), 255);
+  EXPECT_EQ(the_world.number_beings, 0u);
+  EXPECT_EQ(the_world.selected_being, -1);
+  EXPECT_EQ(engine.being_steps_sum, 40);
+  EXPECT_EQ(the_world.sighting_flag, 0);
+  EXPECT_EQ(the_world.land->time, 601);  // the clock still advanced
+
+  // A world with no being left stays that way, cycle after cycle.
+  EXPECT_EQ(world_step(), 255);
+  EXPECT_EQ(engine.being_steps_sum, 40);
+}
+
+TEST_F(WorldStep, NoBeingAwakeGivesNineAndEveryStateZero) {
+  the_world.land->time = 100;  // night
+  for (std::uint16_t k = 0; k < 3; ++k) {
+    being& b =
+        add(static_cast<std::uint16_t>(1000 + 2000 * k), 5000, k == 1 ? female_id : male_id, 2000);
+    b.state = 0x7F;
+  }
+  random_seed expected_seed = the_world.beings[0].seed;
+  random_next(expected_seed);  // the brain's two noise draws, and nothing from steering
+  random_next(expected_seed);
+  the_world.sighting_flag = 1;
+
+  EXPECT_EQ(world_step(), 9);
+  ASSERT_EQ(the_world.number_beings, 3u);
+  for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(the_world.beings[i].state, 0) << i;
+  EXPECT_EQ(the_world.beings[0].seed.w[0], expected_seed.w[0]);
+  EXPECT_EQ(the_world.beings[0].seed.w[1], expected_seed.w[1]);
+  EXPECT_EQ(engine.being_steps_sum, 43);
+  EXPECT_EQ(the_world.sighting_flag, 0);
+}
+
+TEST_F(WorldStep, AwakeBeingsAreSteeredAndSleepersAreNot) {
+  the_world.land->time = 100;
+  being& sleeper = add(1000, 1000, male_id, 2000);
+  being& swimmer = add(8000, 8000, male_id, 2000);  // a being in water never sleeps
+  make_water(8000, 8000);
+  sleeper.state = 0x7F;
+
+  EXPECT_EQ(world_step(), 13);
+  EXPECT_EQ(sleeper.state, 0);
+  EXPECT_NE(swimmer.state & state_awake, 0);
+  EXPECT_NE(swimmer.state & state_swimming, 0);
+}
+
+TEST_F(WorldStep, DeadAreRemovedBeforeSteeringAndCounting) {
+  add(3000, 3000, male_id, 1);  // dies this cycle
+  add(6000, 3000, male_id, 3000);
+  add(9000, 3000, male_id, 3000);
+  the_world.selected_being = 2;
+
+  EXPECT_EQ(world_step(), 13);
+  ASSERT_EQ(the_world.number_beings, 2u);
+  EXPECT_EQ(the_world.selected_being, 1);  // the selection follows its being down the table
+  EXPECT_EQ(the_world.beings[1].location_x, 9000);
+  EXPECT_EQ(engine.being_steps_sum, 42);
+  for (std::uint32_t i = 0; i < 2; ++i) EXPECT_NE(the_world.beings[i].state & state_awake, 0);
+}
+
+TEST_F(WorldStep, ChildBornDuringThePassIsSteeredInTheSamePass) {
+  // A grown female and a male on the same spot: she gives birth while she is steered, and her
+  // child, appended in slot 2, is taken later in the same pass.
+  being& mother = add(4000, 4000, female_id, 3000);
+  add(4000, 4000, male_id, 3000);
+
+  EXPECT_EQ(world_step(), 13);
+  ASSERT_EQ(the_world.number_beings, 3u);
+  EXPECT_NE(mother.state & state_reproducing, 0);
+  const being& child = the_world.beings[2];
+  EXPECT_EQ(child.date_of_birth, 100);
+  EXPECT_NE(child.state & state_awake, 0) << "a child left unsteered keeps the state 0 of birth";
+  EXPECT_EQ(the_world.sighting_flag, 1);
+  EXPECT_EQ(engine.being_steps_sum, 42);  // counted before the pass: two beings
+}
+
+TEST_F(WorldStep, EqualWorldsStayEqual) {
+  add(4000, 4000, female_id, 3000);
+  add(4000, 4100, male_id, 3000);
+  add(9000, 2000, male_id, 1500);
+  make_water(9000, 2000);
+  std::uint8_t* block = engine.world_block;
+  const std::size_t bytes = being_table_offset + the_world.max_beings * being_slot_bytes;
+  std::vector<std::uint8_t> start(block + view_area_bytes, block + bytes);
+  const world start_world = the_world;
+
+  std::vector<std::uint8_t> results[2];
+  std::vector<std::uint8_t> ends[2];
+  for (int run = 0; run < 2; ++run) {
+    std::memcpy(block + view_area_bytes, start.data(), start.size());
+    the_world = start_world;
+    for (int cycle = 0; cycle < 200; ++cycle) results[run].push_back(world_step());
+    ends[run].assign(block + view_area_bytes, block + bytes);
+  }
+  EXPECT_EQ(results[0], results[1]);
+  EXPECT_EQ(ends[0], ends[1]);
+  EXPECT_NE(ends[0], start);
+}
+
+}  // namespace
