@@ -1,0 +1,55 @@
+// The progress bar appears on a terminal only, and the bench reports its measurements.
+#ifdef VELDMOOR_CLI_PATH
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+#include "temp_directory.h"
+
+namespace {
+
+TEST(CliTerminal, ProgressBarOnATerminalUnlessQuiet) {
+  temp_directory dir;
+  cli_result shown = cli_run_on_terminal(dir.path, {"run", "--seed", "9", "--cycles", "40"});
+  EXPECT_EQ(shown.status, 0) << shown.out;
+  EXPECT_NE(shown.out.find("100%"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("cycle 40 of 40"), std::string::npos) << shown.out;
+
+  cli_result quiet =
+      cli_run_on_terminal(dir.path, {"run", "--seed", "9", "--cycles", "40", "--quiet"});
+  EXPECT_EQ(quiet.status, 0) << quiet.out;
+  EXPECT_EQ(quiet.out, "");
+}
+
+TEST(CliTerminal, MessagesTakeTheBarsLine) {
+  temp_directory dir;
+  cli_result r = cli_run_on_terminal(
+      dir.path, {"run", "--seed", "9", "--cycles", "10", "--save", "no-folder/w.vld"});
+  EXPECT_EQ(r.status, 5);
+  // the message starts on a line of its own after the finished bar
+  EXPECT_NE(r.out.find("\nveldmoor-cli: 'no-folder/w.vld'"), std::string::npos) << r.out;
+}
+
+TEST(CliBench, OneLinePerPopulation) {
+  temp_directory dir;
+  cli_result r = cli_run(dir.path, {"bench", "--beings", "5", "--cycles", "4"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = cli_lines(r.out);
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  EXPECT_EQ(lines[0].rfind("5 beings: 4 cycles, ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("being-cycles per second"), std::string::npos) << lines[0];
+
+  cli_result usual = cli_run(dir.path, {"bench", "--cycles", "2"});
+  ASSERT_EQ(usual.status, 0) << usual.err;
+  lines = cli_lines(usual.out);
+  ASSERT_EQ(lines.size(), 2u) << usual.out;
+  EXPECT_EQ(lines[0].rfind("22 beings: 2 cycles, ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("89 beings: 2 cycles, ", 0), 0u) << lines[1];
+}
+
+}  // namespace
+
+#endif
