@@ -57,7 +57,9 @@ static_assert(offsetof(being, brain_state) == 18);
 static_assert(offsetof(being, brain) == 32);
 static_assert(offsetof(being, state) == 36);
 
+// Gene k (0..7) of the being's genome, 0..3: the copies it carries of one allele.
 inline std::uint32_t being_gene(const being& b, std::uint32_t k) {
   return (static_cast<std::uint32_t>(b.id_number) >> (2 * k)) & 3;
 }
+// Gene 0 is the sex: 3 is female, any other value male.
 inline bool being_is_female(const being& b) { return being_gene(b, 0) == 3; }

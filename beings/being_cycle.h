@@ -15,5 +15,6 @@ void beings_move(world& w);
 // The built-in behaviour of awake being `index`; may set sighting_flag and give birth.
 void being_steer(world& w, std::uint32_t index);
 
-// mode 0 turns by amount, 1 moves along the facing, 2 moves along a map axis.
+// mode 0 turns to facing - amount; 1 moves amount along the facing (negative: backward); 2 steps
+// 100 units along an axis, amount 0 south, 1 north, 2 east, 3 west. Only location or facing.
 void being_nudge(being& b, std::int32_t amount, std::int32_t mode);

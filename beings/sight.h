@@ -16,6 +16,7 @@ struct line_walker {
 std::int32_t line_trace(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
                         line_walker walker);
 
-// 1 when being `index` sees the target location (location units, taken as 16-bit), else 0.
+// 1 when being `index` sees the target location (location units, taken as 16-bit), else 0:
+// the target lies ahead and the ground nowhere rises above the eye line. Changes nothing.
 std::int32_t line_of_sight(const world& w, std::uint32_t index, std::int32_t target_x,
                            std::int32_t target_y);

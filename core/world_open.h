@@ -5,5 +5,5 @@
 
 #include <cstdint>
 
-// The block, or none when mode 2 could not obtain it.
+// The block; none when mode 2 could not obtain it, or when 0 or 1 finds none ("Land Unset").
 std::uint8_t* world_open(std::uint8_t mode, std::uint32_t seed);

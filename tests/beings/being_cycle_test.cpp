@@ -143,7 +143,8 @@ TEST_F(BeingsMove, OldAgeStrikesOnceADayFromThirtyYears) {
       {"31 years, draw 1", 0, 11284, 0, {{5, 1}}, true, true},
       {"30 years, not the first minute", 1, 10920, 0, {{1, 0}}, false, false},
       {"30 years across the century wrap", 0, 100, 25580, {{1, 0}}, true, true},
-      // 10919 days across the wrap: a day short of 30 years, however the wrap is counted.
+      // 100 - 25581 + 36400 is 10919 days, a day short of 30 years; adding the century to
+      // the truncated years instead (-70 + 100) would make it 30 and strike.
       {"29 years across the century wrap", 0, 100, 25581, {{1, 0}}, false, false},
   };
   for (const age_case& c : cases) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "beings/being_birth.h"
 #include "beings/being_cycle.h"
 #include "core/fixed_math.h"
 #include "island_fixture.h"
@@ -214,6 +219,35 @@ TEST_F(BeingSteer, FemaleGivesBirthCloseEnoughAndOlderThanThirtyDays) {
       EXPECT_EQ(child.energy, being_birth_energy) << c.name;
     }
   }
+}
+
+TEST_F(BeingSteer, BirthDrawsFromTheMotherFirstThenTheRandomTurnDrawsAfterIt) {
+  land->date = 131;
+  being& mother = steered_add(5000, 5000, 40, genome_female);
+  mother.date_of_birth = 100;
+  mother.seed = random_seed{{4660, 22136}};
+  const std::uint16_t father = genome_male | 0xA8;
+  being_add(5001, 5001, 0, father);
+
+  // The same birth on its own, undone again: the child and the mother's seed it leaves.
+  const std::vector<being> table_before(w.beings, w.beings + 3);
+  being_birth_child(w, 0, father);
+  const being child_alone = w.beings[2];
+  random_seed expected_seed = mother.seed;
+  std::copy(table_before.begin(), table_before.end(), w.beings);
+  w.number_beings = 2;
+
+  being_steer(w, 0);
+
+  ASSERT_EQ(w.number_beings, 3u);
+  EXPECT_EQ(std::memcmp(&w.beings[2], &child_alone, sizeof(being)), 0);
+  // The turn's draw comes from the seed the birth left, not from the one at entry.
+  const std::uint16_t turn_draw = random_next(expected_seed);
+  EXPECT_EQ(mother.seed.w[0], expected_seed.w[0]);
+  EXPECT_EQ(mother.seed.w[1], expected_seed.w[1]);
+  std::uint32_t facing = facing_toward(1, 1, 40, 3);
+  if ((turn_draw & 7) != 0) facing = (facing + (turn_draw & 7) - 4) & 255;
+  EXPECT_EQ(mother.facing, facing);
 }
 
 TEST_F(BeingSteer, FullTableStillTurnsSpeaksAndSetsTheFlagsButAddsNoChild) {

@@ -7,11 +7,11 @@
 #include "beings/being_birth.h"
 #include "beings/brain_cells.h"
 #include "core/random.h"
-#include "small_world.h"
+#include "island_fixture.h"
 
 namespace {
 
-using BeingBirth = SmallWorld;
+using BeingBirth = island_fixture;
 
 // Known answers worked out by hand from the draw order, one row a seed word.
 struct placement_case {

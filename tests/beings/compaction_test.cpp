@@ -8,11 +8,11 @@
 #include "beings/being_birth.h"
 #include "beings/brain_cells.h"
 #include "core/random.h"
-#include "small_world.h"
+#include "island_fixture.h"
 
 namespace {
 
-using BeingsRemoveDead = SmallWorld;
+using BeingsRemoveDead = island_fixture;
 
 // Slots 0..n-1 live with energy from `energies` (0 = dead), id_number = slot + 100, and the
 // being's tag in brain cell 0 of its grid.
@@ -137,7 +137,7 @@ TEST_F(BeingsRemoveDead, ReferencesStayAPermutationThroughLongRandomLives) {
   EXPECT_GT(next_tag, 2000);
 }
 
-using BrainsClear = SmallWorld;
+using BrainsClear = island_fixture;
 
 TEST_F(BrainsClear, ZeroesEveryRegionOnceAndNothingOutsideTheArea) {
   // shuffle the references first: the clear must not depend on which slot holds which region
@@ -168,7 +168,7 @@ TEST_F(BrainsClear, ZeroesEveryRegionOnceAndNothingOutsideTheArea) {
   EXPECT_EQ(std::memcmp(records.data(), w.beings, records.size()), 0) << "records untouched";
 }
 
-using BeingName = SmallWorld;
+using BeingName = island_fixture;
 
 TEST_F(BeingName, FollowsTheWholeGrid) {
   char text[12];

@@ -1,5 +1,6 @@
 // A hand-made island for the being tests: a fresh zeroed world block (every cell sea at
-// height 0), heights written cell by cell, beings placed slot by slot.
+// height 0, clock at 0, no beings), heights written cell by cell or a rectangle at a time,
+// beings placed slot by slot.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,6 +28,14 @@ class island_fixture : public ::testing::Test {
   void cell_set(std::uint32_t column, std::uint32_t row, std::uint8_t height) {
     heights[(column & 255) + 256 * (row & 255)] = height;
   }
+  // Cells with first_column <= column < end_column and first_row <= row < end_row become
+  // land at 200.
+  void land_raise(std::uint32_t first_column, std::uint32_t end_column, std::uint32_t first_row,
+                  std::uint32_t end_row) {
+    for (std::uint32_t row = first_row; row < end_row; ++row)
+      for (std::uint32_t column = first_column; column < end_column; ++column)
+        cell_set(column, row, 200);
+  }
   // Appends a being at (x, y) in location units; the slot keeps its brain reference.
   being& being_add(std::uint16_t x, std::uint16_t y, std::uint8_t facing = 0,
                    std::uint16_t id_number = 2) {
@@ -44,6 +53,7 @@ class island_fixture : public ::testing::Test {
     return b;
   }
 
+  world& w = the_world;
   landscape* land = nullptr;
   std::uint8_t* heights = nullptr;
 };
