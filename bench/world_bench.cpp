@@ -1,5 +1,5 @@
-// The whole cycle on a world of 22 and of 89 beings: an island of flat land crossed by a strait,
-// filled by first-generation births. The world is put back to its starting state every 64
+// The whole cycle on an opened island of 22 beings, and on the same island filled to 89 beings
+// by first-generation births. The world is put back to its starting state every 64
 // cycles (outside the timing), so the population and the time of day stay comparable.
 #include <benchmark/benchmark.h>
 
@@ -11,26 +11,19 @@
 #include "core/world.h"
 #include "core/world_block.h"
 #include "core/world_cycle.h"
-#include "land/landscape.h"
+#include "core/world_open.h"
 
 namespace {
 
 constexpr int cycles_between_restores = 64;
 
 void world_step_world(benchmark::State& state) {
-  std::uint8_t* block = world_allocate();
+  std::uint8_t* block = world_open(2, 4242);
   if (block == nullptr) {
     state.SkipWithError("no world block");
     return;
   }
   world& w = the_world;
-  std::uint8_t* heights = landscape_topography(*w.land);
-  for (std::uint32_t i = 0; i < map_cells; ++i) {
-    const std::uint32_t column = i & 255;
-    heights[i] = static_cast<std::uint8_t>(column >= 120 && column < 136 ? 40 : 150 + (i % 7));
-  }
-  w.land->time = 500;
-  w.ratio_female = w.ratio_male = 1;
   const auto wanted = static_cast<std::uint32_t>(state.range(0));
   for (std::uint16_t seed = 1; w.number_beings < wanted && seed != 0; ++seed) {
     being_birth_first_generation(w, seed);

@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "core/world.h"
 #include "core/world_block.h"
+#include "core/world_open.h"
 #include "land/landscape.h"
 
 namespace {
@@ -155,6 +156,49 @@ TEST_F(WorldStep, EqualWorldsStayEqual) {
   EXPECT_EQ(results[0], results[1]);
   EXPECT_EQ(ends[0], ends[1]);
   EXPECT_NE(ends[0], start);
+}
+
+}  // namespace
+
+namespace {
+
+// Everything after the view area: land, weather, beings and brains.
+std::vector<std::uint8_t> opened_world_bytes() {
+  const std::uint8_t* block = engine.world_block;
+  const std::size_t size =
+      being_table_offset + static_cast<std::size_t>(the_world.max_beings) * being_slot_bytes;
+  return std::vector<std::uint8_t>(block + view_area_bytes, block + size);
+}
+
+// An opened island run for a few hours of world time: every cycle keeps the table's promises,
+// and the same seed replays the same world.
+TEST(WorldStepOpened, CyclesKeepTheTableValidAndReplayFromTheSeed) {
+  std::vector<std::uint8_t> ends[2];
+  std::vector<std::uint8_t> results[2];
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_NE(world_open(2, 4242), nullptr);
+    const world& w = the_world;
+    const std::uint32_t start_beings = w.number_beings;
+    ASSERT_GT(start_beings, 0u);
+    for (int cycle = 0; cycle < 200; ++cycle) {
+      const std::uint8_t flags = world_step();
+      results[run].push_back(flags);
+      ASSERT_TRUE(flags == 9 || flags == 13 || flags == 255) << int{flags};
+      ASSERT_LT(w.number_beings, w.max_beings);
+      ASSERT_EQ(w.selected_being == -1, w.number_beings == 0);
+      if (w.number_beings > 0) {
+        ASSERT_LT(static_cast<std::uint32_t>(w.selected_being), w.number_beings);
+      }
+      for (std::uint32_t i = 0; i < w.number_beings; ++i) {
+        ASSERT_NE(w.beings[i].energy, 0) << "slot " << i << " cycle " << cycle;
+      }
+    }
+    EXPECT_EQ(the_world.land->time, 200);
+    ends[run] = opened_world_bytes();
+    world_release();
+  }
+  EXPECT_EQ(results[0], results[1]);
+  EXPECT_TRUE(ends[0] == ends[1]) << "the same seed gave two different worlds";
 }
 
 }  // namespace

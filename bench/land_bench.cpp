@@ -1,0 +1,64 @@
+// Island generation (on every world open), weather settling (on every world open) and one
+// weather step (twice every cycle).
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "land/topography.h"
+#include "land/weather.h"
+
+namespace {
+
+struct bench_island {
+  landscape land;
+  std::uint8_t map[map_cells];
+  std::uint8_t scratch[map_cells];
+};
+
+std::unique_ptr<bench_island> bench_island_make(std::uint16_t w0, std::uint16_t w1) {
+  auto island = std::make_unique<bench_island>();
+  island->land = {};
+  island->land.topography = offsetof(bench_island, map);
+  island->land.generator = {{w0, w1}};
+  topography_generate(island->land, true, island->scratch);
+  return island;
+}
+
+void BM_topography_generate(benchmark::State& state) {
+  auto island = bench_island_make(12345, 54321);
+  for (auto _ : state) {
+    topography_generate(island->land, true, island->scratch);
+    benchmark::DoNotOptimize(island->map[0]);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * map_cells);
+}
+BENCHMARK(BM_topography_generate)->Unit(benchmark::kMillisecond);
+
+void BM_weather_settle(benchmark::State& state) {
+  auto island = bench_island_make(12345, 54321);
+  auto grid = std::make_unique<weather_grid>();
+  for (auto _ : state) {
+    weather_settle(&island->land, grid.get());
+    benchmark::DoNotOptimize(grid->change_total);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_weather_settle)->Unit(benchmark::kMillisecond);
+
+void BM_weather_step(benchmark::State& state) {
+  auto island = bench_island_make(12345, 54321);
+  auto grid = std::make_unique<weather_grid>();
+  weather_settle(&island->land, grid.get());
+  for (auto _ : state) {
+    weather_step(grid.get());
+    benchmark::DoNotOptimize(grid->change_total);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * weather_side * weather_side);
+}
+BENCHMARK(BM_weather_step)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
