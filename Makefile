@@ -2,6 +2,7 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
+OUT ?= veldmoor-out
 
 .PHONY: deps configure build test sanitize bench run clean
 
@@ -22,8 +23,32 @@ sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark that is built: the Google Benchmark suites, then the runner's own measure.
 bench: build
-	$(BUILD)/veldmoor_bench
+	@ran=no; \
+	if [ -x $(BUILD)/veldmoor_bench ]; then $(BUILD)/veldmoor_bench || exit 1; ran=yes; fi; \
+	if [ -x $(BUILD)/veldmoor-cli ]; then $(BUILD)/veldmoor-cli bench || exit 1; ran=yes; fi; \
+	[ $$ran = yes ] || echo "make bench: no benchmark is built"
+
+# The desktop program when there is one and a display to show it on; otherwise one simulated
+# day in the headless runner, with its results in $(OUT)/.
+run: build
+	@if [ -x $(BUILD)/veldmoor ] && [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  exec $(BUILD)/veldmoor; \
+	fi; \
+	if [ ! -x $(BUILD)/veldmoor ]; then \
+	  echo "make run: there is no desktop program yet, so the headless runner runs instead."; \
+	else \
+	  echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the headless runner runs instead."; \
+	fi; \
+	echo "make run: one simulated day (1440 cycles)."; \
+	mkdir -p "$(OUT)" && \
+	$(BUILD)/veldmoor-cli run --days 1 --save "$(OUT)/world.vld" --xml "$(OUT)/world.xml" \
+	  --stats "$(OUT)/stats.csv" && \
+	echo "make run: results in $(abspath $(OUT))/:" && \
+	echo "  world.vld  the saved world (open it again with: $(BUILD)/veldmoor-cli run --load $(OUT)/world.vld)" && \
+	echo "  world.xml  a summary of the world and its beings" && \
+	echo "  stats.csv  population, sexes, energy, births and deaths, one row an hour"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

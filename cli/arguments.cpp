@@ -106,8 +106,8 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       "Make a world from a seed (or open a saved one), run it for a while and write what was "
       "asked for. Order: new world from the seed; --load; the cycles; the outputs.");
   run_command->footer(
-      std::string("Exit status: 0 done; 2 bad arguments; 3 the world file was refused; "
-                  "5 an output could not be written.\n\n") +
+      std::string("Exit status: 0 done; 1 no memory for a world; 2 bad arguments; 3 the "
+                  "world file was refused; 5 an output could not be written.\n\n") +
       run_example);
   run_command
       ->add_option("--seed", numbers.seed,
@@ -126,8 +126,6 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       run_command->add_option("--days", numbers.days, "how many days to run, 1440 cycles each")
           ->type_name("D")
           ->check(whole_number_check(0, count_most / cycles_per_day));
-  cycles->excludes(days);
-  days->excludes(cycles);
   run_command
       ->add_option("--load", run.load,
                    "open a saved world after making the new one; its island is regrown from "
@@ -155,21 +153,19 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
                    "raw bytes: the weather grid's 32769 values, 32-bit little-endian")
       ->type_name("FILE")
       ->check(file_name_check());
-  CLI::Option* stats =
-      run_command
-          ->add_option("--stats", run.stats,
-                       "CSV with a header row and one row at the start, every --stats-every "
-                       "cycles and at the end: seed, cycle, day, minute, population, females, "
-                       "males, awake, mean_energy, births, deaths (births and deaths since "
-                       "the previous row; mean_energy in whole energy units)")
-          ->type_name("FILE")
-          ->check(file_name_check());
+  run_command
+      ->add_option("--stats", run.stats,
+                   "CSV with a header row and one row at the start, every --stats-every "
+                   "cycles and at the end: seed, cycle, day, minute, population, females, "
+                   "males, awake, mean_energy, births, deaths (births and deaths since "
+                   "the previous row; mean_energy in whole energy units)")
+      ->type_name("FILE")
+      ->check(file_name_check());
   run_command
       ->add_option("--stats-every", numbers.stats_every,
                    "cycles between two statistics rows (default: 60)")
       ->type_name("N")
-      ->check(whole_number_check(1, seed_most))
-      ->needs(stats);
+      ->check(whole_number_check(1, seed_most));
   run_command->add_flag("--quiet", run.quiet,
                         "no progress bar (the bar is drawn on standard error only when it is "
                         "a terminal)");
@@ -188,6 +184,13 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       ->type_name("N")
       ->check(whole_number_check(1, count_most));
 
+  // Without this the parser would only say that a command is missing.
+  if (argc >= 2 && argv[1][0] != '-' && std::string(argv[1]) != "run" &&
+      std::string(argv[1]) != "bench") {
+    message_print(message_quote(argv[1]) +
+                  " is not a command; the commands are run and bench (see veldmoor-cli --help)");
+    return exit_bad_arguments;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -205,6 +208,14 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
 
   if (run_command->parsed()) {
     parsed.command = command_kind::run;
+    if (cycles->count() != 0 && days->count() != 0) {
+      message_print("--cycles and --days both give the length of the run; give only one");
+      return exit_bad_arguments;
+    }
+    if (!numbers.stats_every.empty() && run.stats.empty()) {
+      message_print("--stats-every needs --stats FILE to write the rows into");
+      return exit_bad_arguments;
+    }
     if (!numbers.seed.empty()) {
       run.seed = static_cast<std::uint32_t>(whole_number(numbers.seed));
       run.seed_given = true;

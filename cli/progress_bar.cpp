@@ -39,7 +39,8 @@ void bar_draw() {
 
 void progress_bar_start(std::uint64_t total, bool wanted) {
   bar = progress_state{};
-  bar.shown = wanted && isatty(STDERR_FILENO) == 1;
+  // A run of no cycles has nothing to show progress of.
+  bar.shown = wanted && total != 0 && isatty(STDERR_FILENO) == 1;
   bar.total = total;
   if (bar.shown) bar_draw();
 }

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// Starts a bar for `total` cycles; draws nothing at all unless `wanted` and stderr is a terminal.
+// Starts a bar for `total` cycles; draws nothing at all unless `wanted`, `total` is not 0 and
+// stderr is a terminal.
 void progress_bar_start(std::uint64_t total, bool wanted);
 
 // Reports `done` cycles; redraws at most ten times a second.

@@ -152,8 +152,13 @@ TEST_F(CliWorldFile, SimulationSectionAloneOpensAnEmptyWorld) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> lines = cli_lines(cli_file_text(dir.path / "s.csv"));
   ASSERT_EQ(lines.size(), 5u);
-  // seed, cycle, day, minute, then a population of 0 throughout
-  EXPECT_NE(lines[4].find(",3,0,0,0,0,0,0,0,0"), std::string::npos) << lines[4];
+  // after seed, cycle, day and minute: population, females, males, awake, mean energy,
+  // births and deaths all 0 in every row
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    std::string counts = lines[k];
+    for (int field = 0; field < 4; ++field) counts = counts.substr(counts.find(',') + 1);
+    EXPECT_EQ(counts, "0,0,0,0,0,0,0") << lines[k];
+  }
 }
 
 TEST_F(CliWorldFile, UnwritableOutputsGiveStatusFiveAndTheOthersAreWritten) {

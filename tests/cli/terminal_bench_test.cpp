@@ -22,6 +22,11 @@ TEST(CliTerminal, ProgressBarOnATerminalUnlessQuiet) {
       cli_run_on_terminal(dir.path, {"run", "--seed", "9", "--cycles", "40", "--quiet"});
   EXPECT_EQ(quiet.status, 0) << quiet.out;
   EXPECT_EQ(quiet.out, "");
+
+  cli_result nothing_to_run =
+      cli_run_on_terminal(dir.path, {"run", "--seed", "9", "--cycles", "0"});
+  EXPECT_EQ(nothing_to_run.status, 0) << nothing_to_run.out;
+  EXPECT_EQ(nothing_to_run.out, "");
 }
 
 TEST(CliTerminal, MessagesTakeTheBarsLine) {
