@@ -202,6 +202,48 @@ TEST_F(LandQuery, MovingSunFollowsTheHourAndTheClouds) {
   EXPECT_EQ(errors.error_count, 0);
 }
 
+// A cell at the foot or the top of a sheer cliff: the slope terms run far outside 0..256, the
+// "-" columns turn negative, and the signed shifts and the final division show their rounding.
+TEST_F(LandQuery, CliffsRoundShiftsDownAndDivisionsTowardZero) {
+  struct cliff_case {
+    std::uint8_t h, right, below;
+    std::uint16_t time;
+    std::int32_t op, expected;
+  };
+  const cliff_case cases[] = {
+      // foot of the cliff: gx = gy = 2040, c = -128
+      {0, 255, 255, 720, biology_area, 130050},
+      {0, 255, 255, 720, biology_moving_sun, 1681},
+      {0, 255, 255, 720, biology_total_sun, 1442},
+      // (256 - 130050) + 0 + (256 - 1681) = -131219, over three: -43739.67
+      {0, 255, 255, 720, biology_lizard, -43739},
+      {0, 255, 255, 100, biology_lizard, -64897},
+      {0, 255, 255, 720, biology_tree, -32024},
+      {0, 255, 255, 720, biology_insect, -584},
+      // top of the cliff: gx = gy = -2040, c = 127
+      // 13 * 127 - 13 * 2040 = -24869, shifted down to -1555
+      {255, 0, 0, 720, biology_moving_sun, -1427},
+      // 127 * 11 - 2040 * 11 = -21043, shifted down to -1316
+      {255, 0, 0, 720, biology_total_sun, -1188},
+      // 2 + 0 - 1188 = -1186, over three: -395.33
+      {255, 0, 0, 720, biology_bush, -395},
+      // 0 - 1427 - 1188 = -2615, over three: -871.67
+      {255, 0, 0, 720, biology_parrot, -871},
+      {255, 0, 0, 720, biology_mouse, 969},
+      {255, 0, 0, 100, biology_lizard, -64770},
+      {255, 0, 0, 100, biology_eagle, -594},
+  };
+  for (const cliff_case& c : cases) {
+    hand_island_cell(*island, 10, 10) = c.h;
+    hand_island_cell(*island, 11, 10) = c.right;
+    hand_island_cell(*island, 10, 11) = c.below;
+    island->land.time = c.time;
+    EXPECT_EQ(biology_value_at(island->land, *grid, 10, 10, c.op), c.expected)
+        << int{c.h} << " " << c.time << " " << c.op;
+  }
+  EXPECT_EQ(errors.error_count, 0);
+}
+
 TEST_F(LandQuery, MouseAtNightCountsOnlyWater) {
   hand_island_cell(*island, 9, 9) = 100;
   island->land.time = 1300;
