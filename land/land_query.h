@@ -30,6 +30,7 @@ enum biology_operator : std::int32_t {
 constexpr std::uint32_t biology_operator_count = 13;
 
 // Score of operator 0..12 at map cell (x, y), coordinates taken mod 256; any other operator:
-// -1 after reporting "Operator out of range".
+// -1 after reporting "Operator out of range". Steep slopes give real scores of -1 and below,
+// so a caller that must tell a refusal apart checks the operator before calling.
 std::int32_t biology_value_at(const landscape& land, const weather_grid& weather, std::int32_t x,
                               std::int32_t y, std::int32_t op);
