@@ -232,6 +232,8 @@ TEST_F(LandQuery, CliffsRoundShiftsDownAndDivisionsTowardZero) {
       {255, 0, 0, 720, biology_mouse, 969},
       {255, 0, 0, 100, biology_lizard, -64770},
       {255, 0, 0, 100, biology_eagle, -594},
+      // a real score of -1: 256 - (16 * 16 + 2 * 2) + 1 = -3, over two
+      {16, 32, 18, 100, biology_lizard, -1},
   };
   for (const cliff_case& c : cases) {
     hand_island_cell(*island, 10, 10) = c.h;
