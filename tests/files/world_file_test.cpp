@@ -299,6 +299,21 @@ TEST_F(WorldFile, ABeingCutOffByTheEndIsDropped) {
   EXPECT_EQ(the_world.beings[2].location_x, 129) << "the third slot keeps its being";
 }
 
+TEST_F(WorldFile, AZeroByteWhereATagWouldStartEndsTheText) {
+  const std::string zero(1, '\0');
+  ASSERT_EQ(load(sim + land + one_being + zero + one_being), 0);
+  EXPECT_TRUE(reported_texts().empty());
+  EXPECT_EQ(the_world.number_beings, 1u);
+
+  // inside a field it is a stray byte like any other
+  hand_world_fill(3);
+  const world_snapshot before = world_snapshot_take();
+  report_error(nullptr);
+  EXPECT_EQ(load(sim + "lnd{tim=4" + zero + ";};"), -1);
+  EXPECT_EQ(reported_texts(), std::vector<std::string>{"Number ends incorrectly"});
+  world_snapshot_expect_same(before, "zero inside a field");
+}
+
 TEST_F(WorldFile, HandEditedTextLoads) {
   const std::string text =
       "/* my island */\r\n"
