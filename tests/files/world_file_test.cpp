@@ -8,14 +8,12 @@
 #include <vector>
 
 #include "hand_world.h"
+#include "limited_allocator.h"
 
 namespace {
 
-std::size_t refuse_above = SIZE_MAX;  // requests larger than this are refused
-
-void* limited_allocator(std::size_t size) {
-  return size > refuse_above ? nullptr : std::malloc(size);
-}
+using limited_allocation::refuse_above;
+using limited_allocation::requests;
 
 std::string as_string(const text_output& text) {
   return std::string(reinterpret_cast<const char*>(text.bytes), text.length);

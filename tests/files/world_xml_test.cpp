@@ -8,15 +8,13 @@
 
 #include "files/world_file.h"
 #include "hand_world.h"
+#include "limited_allocator.h"
 #include "temp_directory.h"
 
 namespace {
 
-std::size_t refuse_above = SIZE_MAX;  // requests larger than this are refused
-
-void* limited_allocator(std::size_t size) {
-  return size > refuse_above ? nullptr : std::malloc(size);
-}
+using limited_allocation::refuse_above;
+using limited_allocation::requests;
 
 class WorldXml : public ::testing::Test {
  protected:
