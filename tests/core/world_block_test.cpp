@@ -8,22 +8,18 @@
 #include "beings/being.h"
 #include "core/world.h"
 #include "land/landscape.h"
+#include "limited_allocator.h"
 
 namespace {
 
-std::vector<std::size_t> requests;
-std::size_t refuse_above = 0;  // requests larger than this are refused
-
-void* recording_allocator(std::size_t size) {
-  requests.push_back(size);
-  return size > refuse_above ? nullptr : std::malloc(size);
-}
+using limited_allocation::refuse_above;
+using limited_allocation::requests;
 
 class WorldAllocate : public ::testing::Test {
  protected:
   void SetUp() override {
     requests.clear();
-    block_allocator_set(recording_allocator);
+    block_allocator_set(limited_allocator);
   }
   void TearDown() override {
     block_allocator_set(nullptr);

@@ -16,22 +16,18 @@
 #include "core/world_block.h"
 #include "land/landscape.h"
 #include "land/weather_grid.h"
+#include "limited_allocator.h"
 
 namespace {
 
-std::size_t grant_up_to = 0;
-std::uint32_t request_count = 0;
-
-void* limited_allocator(std::size_t size) {
-  ++request_count;
-  return size > grant_up_to ? nullptr : std::malloc(size);
-}
+using limited_allocation::refuse_above;
+using limited_allocation::requests;
 
 class WorldOpen : public ::testing::Test {
  protected:
   void SetUp() override {
-    request_count = 0;
-    grant_up_to = 6291456;
+    requests.clear();
+    refuse_above = 6291456;
     block_allocator_set(limited_allocator);
   }
   void TearDown() override {
@@ -115,7 +111,7 @@ TEST_F(WorldOpen, FirstGenerationIsAQuarterOfTheSlots) {
   };
   for (const size_case& c : {size_case{6291456, 90, 22}, size_case{6291456 * 3 / 4, 66, 16},
                              size_case{6291456 * 9 / 16, 48, 12}}) {
-    grant_up_to = c.granted_up_to;
+    refuse_above = c.granted_up_to;
     ASSERT_NE(world_open(2, 4242), nullptr);
     EXPECT_EQ(w.max_beings, c.max_beings);
     EXPECT_EQ(w.number_beings, c.beings);
@@ -123,10 +119,10 @@ TEST_F(WorldOpen, FirstGenerationIsAQuarterOfTheSlots) {
 }
 
 TEST_F(WorldOpen, StartWithoutMemoryGivesNoneAndNoMessage) {
-  grant_up_to = 0;
+  refuse_above = 0;
   report_error(nullptr);
   EXPECT_EQ(world_open(2, 1), nullptr);
-  EXPECT_EQ(request_count, 3u);
+  EXPECT_EQ(requests.size(), 3u);
   EXPECT_EQ(engine.world_block, nullptr);
   EXPECT_EQ(errors.error_count, 0);
 }
@@ -137,7 +133,7 @@ TEST_F(WorldOpen, NewOrLoadedWorldWithoutABlockIsRefused) {
     EXPECT_EQ(world_open(mode, 1), nullptr) << int(mode);
     ASSERT_EQ(errors.error_count, 1);
     EXPECT_STREQ(errors.slots[0], "Land Unset");
-    EXPECT_EQ(request_count, 0u) << "only the start takes memory";
+    EXPECT_EQ(requests.size(), 0u) << "only the start takes memory";
   }
 }
 
@@ -217,7 +213,9 @@ TEST_F(WorldOpen, LoadedWorldKeepsClockAndBeingsAndZeroesEveryBrain) {
 }
 
 TEST_F(WorldOpen, ScriptAndBrainModeSurviveEveryOpen) {
-  script_machine* const script = reinterpret_cast<script_machine*>(&request_count);
+  // Any address serves: the open must keep the reference, never follow it.
+  int stand_in = 0;
+  script_machine* const script = reinterpret_cast<script_machine*>(&stand_in);
   engine.loaded_script = script;
   engine.brain_mode = 1;
   for (std::uint8_t mode : {2, 1, 0}) {

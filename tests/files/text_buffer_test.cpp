@@ -10,16 +10,12 @@
 
 #include "core/error_report.h"
 #include "core/world_block.h"
+#include "limited_allocator.h"
 
 namespace {
 
-std::size_t refuse_above = SIZE_MAX;  // requests larger than this are refused
-std::vector<std::size_t> requests;
-
-void* limited_allocator(std::size_t size) {
-  requests.push_back(size);
-  return size > refuse_above ? nullptr : std::malloc(size);
-}
+using limited_allocation::refuse_above;
+using limited_allocation::requests;
 
 class TextBuffer : public ::testing::Test {
  protected:
