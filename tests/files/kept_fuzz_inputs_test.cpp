@@ -34,52 +34,35 @@ std::vector<fs::path> kept_inputs() {
   return inputs;
 }
 
-std::vector<std::uint8_t> file_bytes(const fs::path& path) {
+// The whole file; false when it cannot be opened.
+bool file_bytes(const fs::path& path, std::vector<std::uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
 }
 
-// The world every input is loaded into, opened as the world fuzzer opens its own.
-class KeptFuzzInputs : public ::testing::TestWithParam<fs::path> {
- protected:
-  static void SetUpTestSuite() {
-    ASSERT_NE(world_open(2, 0x5EED0001), nullptr);
-    baseline = new world_baseline(world_baseline_take());
+// One test walks the folders when it runs, so an input kept since the last build is replayed
+// too; every failure names its file.
+TEST(KeptFuzzInputs, KeepTheLoaderAndReaderContracts) {
+  // the world every input is loaded into, opened as the world fuzzer opens its own
+  ASSERT_NE(world_open(2, 0x5EED0001), nullptr);
+  const world_baseline baseline = world_baseline_take();
+  for (const fs::path& input : kept_inputs()) {
+    SCOPED_TRACE(input.string());
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(file_bytes(input, bytes)) << "could not be read";
+
+    const world_load_outcome outcome = world_load_check(bytes.data(), bytes.size(), baseline);
+    EXPECT_TRUE(outcome == load_refused_unchanged || outcome == load_accepted_fixed_point)
+        << world_load_outcome_name(outcome);
+    ASSERT_TRUE(world_matches_baseline(baseline)) << "the check puts the world back";
+
+    const tagged_read_outcome read = tagged_read_check(bytes.data(), bytes.size());
+    EXPECT_EQ(read, read_well) << tagged_read_outcome_name(read);
   }
-  static void TearDownTestSuite() {
-    delete baseline;
-    baseline = nullptr;
-    world_block_release();
-  }
-  static world_baseline* baseline;
-};
-
-world_baseline* KeptFuzzInputs::baseline = nullptr;
-
-TEST_P(KeptFuzzInputs, KeepsTheLoaderAndReaderContracts) {
-  ASSERT_NE(baseline, nullptr);
-  const std::vector<std::uint8_t> bytes = file_bytes(GetParam());
-  ASSERT_FALSE(bytes.empty()) << GetParam() << " could not be read (or is empty)";
-
-  const world_load_outcome outcome = world_load_check(bytes.data(), bytes.size(), *baseline);
-  EXPECT_TRUE(outcome == load_refused_unchanged || outcome == load_accepted_fixed_point)
-      << GetParam() << ": " << world_load_outcome_name(outcome);
-  EXPECT_TRUE(world_matches_baseline(*baseline)) << "the check puts the world back";
-
-  const tagged_read_outcome read = tagged_read_check(bytes.data(), bytes.size());
-  EXPECT_EQ(read, read_well) << GetParam() << ": " << tagged_read_outcome_name(read);
+  world_block_release();
 }
-
-// A test name from the file's place under fuzz/, e.g. corpus_world_load_two_beings_vld.
-std::string input_test_name(const ::testing::TestParamInfo<fs::path>& info) {
-  std::string name = fs::relative(info.param, fuzz_folder).string();
-  for (char& c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, KeptFuzzInputs, ::testing::ValuesIn(kept_inputs()),
-                         input_test_name);
 
 TEST(KeptFuzzInputsFolder, HoldsTheSeedCorpusOfBothFuzzers) {
   std::size_t world_seeds = 0;
