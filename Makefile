@@ -5,6 +5,7 @@ JOBS ?= $(shell nproc)
 OUT ?= veldmoor-out
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_FLAGS ?=
 FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
 .PHONY: deps configure build test sanitize fuzz bench run clean
@@ -26,8 +27,9 @@ sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Each fuzzer for FUZZ_SECONDS, from its seed corpus and the kept regression inputs. What it
-# learns stays in $(FUZZ_BUILD)/corpus/; a failing input lands in $(FUZZ_BUILD)/findings/.
+# Each fuzzer for FUZZ_SECONDS, from its seed corpus and the kept regression inputs, with any
+# further libFuzzer options in FUZZ_FLAGS (e.g. -fork=2). What it learns stays in
+# $(FUZZ_BUILD)/corpus/; a failing input lands in $(FUZZ_BUILD)/findings/.
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVELDMOOR_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
@@ -38,7 +40,7 @@ fuzz: deps
 	  kept=fuzz/regressions; [ -d $$kept ] || kept=; \
 	  echo "make fuzz: $$harness for $(FUZZ_SECONDS) seconds"; \
 	  $(FUZZ_BUILD)/fuzz_$$harness -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/tagged_text.dict \
-	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$harness- \
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$harness- $(FUZZ_FLAGS) \
 	    $(FUZZ_BUILD)/corpus/$$harness $$seeds $$kept || { \
 	    echo "make fuzz: $$harness failed; its input is in $(FUZZ_BUILD)/findings/." \
 	         "Keep it in fuzz/regressions/ so that make test replays it."; exit 1; }; \
