@@ -31,7 +31,7 @@ struct being {
   std::uint16_t location_x;
   std::uint16_t location_y;
   std::uint8_t facing;
-  std::uint8_t speed;  // 0..39
+  std::uint8_t speed;    // 0..39
   std::uint16_t energy;  // 0 is dead
   std::uint16_t id_number;
   std::uint16_t date_of_birth;  // the landscape date of the birth day
@@ -62,4 +62,6 @@ inline std::uint32_t being_gene(const being& b, std::uint32_t k) {
   return (static_cast<std::uint32_t>(b.id_number) >> (2 * k)) & 3;
 }
 // Gene 0 is the sex: 3 is female, any other value male.
-inline bool being_is_female(const being& b) { return being_gene(b, 0) == 3; }
+inline bool being_is_female(const being& b) {
+  return being_gene(b, 0) == 3;
+}

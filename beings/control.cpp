@@ -11,7 +11,8 @@ constexpr std::int64_t location_limit = 16383;
 constexpr std::int64_t pick_radius_squared = 31;  // about 5.5 map cells
 
 // The selected being, or none when nothing live is selected. A world read from a file with no
-// beings keeps selection 0 until its first cycle; that slot holds no being to steer.
+// beings keeps selection 0 until its first cycle; that slot holds no being to move or turn,
+// while the commands that move no being (tilt, pick, next and previous) still work.
 being* selected_being_record() {
   const world& w = the_world;
   if (w.selected_being < 0 || static_cast<std::uint32_t>(w.selected_being) >= w.number_beings) {
@@ -27,12 +28,13 @@ std::uint16_t location_held(std::int64_t cell) {
                                                              : units);
 }
 
-std::uint8_t map_press(being& b, std::int32_t x, std::int32_t y, std::int32_t control_held) {
+std::uint8_t map_press(being* b, std::int32_t x, std::int32_t y, std::int32_t control_held) {
   world& w = the_world;
   if (control_held != 0) {
+    if (b == nullptr) return 0;
     // Placement holds at the edges rather than wrapping.
-    b.location_x = location_held(x);
-    b.location_y = location_held(y);
+    b->location_x = location_held(x);
+    b->location_y = location_held(y);
     return refresh_moving;
   }
   // The nearest being within the pick radius; on equal distances the lower slot wins. Pointer
@@ -76,13 +78,15 @@ std::uint8_t pointer_command(std::uint32_t view, std::int32_t x, std::int32_t y,
     engine.about_shown = 0;
     return refresh_all;
   }
+  if (the_world.selected_being < 0) return 0;
   being* b = selected_being_record();
-  if (b == nullptr) return 0;
 
-  if (view == view_map) return map_press(*b, x, y, control_held);
+  if (view == view_map) return map_press(b, x, y, control_held);
   if (view != view_brain && view != view_terrain) return 0;
 
-  switch (pointer_zone(view, x, y, 1)) {
+  const std::int32_t zone = pointer_zone(view, x, y, 1);
+  if (b == nullptr && zone != zone_brain_lower && zone != zone_brain_upper) return 0;
+  switch (zone) {
     case zone_terrain_bottom:
       being_nudge(*b, -32, 1);
       return refresh_moving;
@@ -108,8 +112,10 @@ std::uint8_t pointer_command(std::uint32_t view, std::int32_t x, std::int32_t y,
 
 std::uint8_t key_command(std::uint32_t view, std::int32_t key_code) {
   world& w = the_world;
+  if (w.selected_being < 0) return 0;
   being* b = selected_being_record();
-  if (b == nullptr) return 0;
+  const bool selects = key_code == key_up + key_control || key_code == key_down + key_control;
+  if (selects ? w.number_beings == 0 : b == nullptr) return 0;
 
   switch (key_code) {
     case key_left:

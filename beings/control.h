@@ -1,7 +1,8 @@
 // The user's hand on the selected being: pointer zones and commands, and the keys. Every
 // command returns the refresh flags of the views it changed (0 when it did nothing) and
 // touches only the selection, the selected being's location and facing, the Brain view's tilt
-// and the about flag.
+// and the about flag. With no selection (-1) only the about text's dismissal acts; a selection
+// past the live beings moves and turns nothing, but tilt, Map pick and next/previous still act.
 #pragma once
 
 #include <cstdint>

@@ -35,9 +35,9 @@ std::uint8_t world_step() {
       w.beings[i].state = 0;
       continue;
     }
-    // Script run: while a script is loaded it runs here for this being; a failed run releases
-    // the script, and then this being and every later one fall through to the built-in
-    // behaviour below.
+    // The built-in behaviour steers only while no script is loaded. No script runner exists
+    // yet: once one does, it runs here for this being, and a failed run releases the script so
+    // that this being and every later one fall through to the built-in behaviour.
     if (engine.loaded_script == nullptr) being_steer(w, i);
     result |= refresh_moving;
   }

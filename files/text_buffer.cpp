@@ -63,8 +63,8 @@ std::int32_t text_buffer_number(text_buffer& buffer, std::int32_t value, std::in
     const std::uint32_t scaled = magnitude * static_cast<std::uint32_t>(multiplier) * 100u;
     // A product that wrapped to at least the magnitude would print a wrong number, so the
     // exact product is checked too; a multiplier of 0 (or below) fails every non-zero value.
-    const std::uint64_t exact = static_cast<std::uint64_t>(magnitude) *
-                                static_cast<std::uint32_t>(multiplier) * 100u;
+    const std::uint64_t exact =
+        static_cast<std::uint64_t>(magnitude) * static_cast<std::uint32_t>(multiplier) * 100u;
     if (scaled < magnitude || exact > UINT32_MAX) return -1;
     const std::uint32_t hundredths = scaled / divisor;
     *--first = static_cast<char>('0' + hundredths % 10);

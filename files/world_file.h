@@ -9,6 +9,7 @@ struct text_output {
   std::uint32_t length;
 };
 
+// Frees a writer's text (none is ignored) and empties the record.
 void text_output_free(text_output& output);
 
 // The running world as tagged text, or none.

@@ -9,126 +9,138 @@ namespace {
 
 constexpr std::uint32_t text_first_capacity = 2048;
 
-// Appends the lines of a part. After the first failed append nothing more is tried: the
-// document is lost anyway, and the buffer has reported the fault once.
+// The lines of a part are appended through an xml_line. After the first failed append nothing
+// more is tried: the document is lost anyway, and the buffer has reported the fault once.
 struct xml_line {
   text_buffer& buffer;
   bool failed;
-
-  void text(const char* t) {
-    if (!failed && text_buffer_write(buffer, t, 0) != 0) failed = true;
-  }
-  void number(std::int32_t value, std::int32_t multiplier = 0, std::uint32_t divisor = 0) {
-    if (!failed && text_buffer_number(buffer, value, multiplier, divisor) != 0) failed = true;
-  }
-  void indent(std::uint32_t tabs) {
-    for (std::uint32_t i = 0; i < tabs; ++i) text("\t");
-  }
-  void end() {
-    if (!failed && text_buffer_write(buffer, "", write_line_end) != 0) failed = true;
-  }
-  // <name a="value"/> on its own line
-  void attribute(const char* name, std::int32_t value, std::int32_t multiplier = 0,
-                 std::uint32_t divisor = 0) {
-    text(" ");
-    text(name);
-    text("=\"");
-    number(value, multiplier, divisor);
-    text("\"");
-  }
-  void word_element(std::uint32_t tabs, const char* name, const char* word) {
-    indent(tabs);
-    text("<");
-    text(name);
-    text(">");
-    text(word);
-    text("</");
-    text(name);
-    text(">");
-    end();
-  }
-  void number_element(std::uint32_t tabs, const char* name, std::int32_t value,
-                      std::int32_t multiplier, std::uint32_t divisor) {
-    indent(tabs);
-    text("<");
-    text(name);
-    text(">");
-    number(value, multiplier, divisor);
-    text("</");
-    text(name);
-    text(">");
-    end();
-  }
 };
+
+void xml_text(xml_line& line, const char* text) {
+  if (!line.failed && text_buffer_write(line.buffer, text, 0) != 0) line.failed = true;
+}
+
+void xml_number(xml_line& line, std::int32_t value, std::int32_t multiplier = 0,
+                std::uint32_t divisor = 0) {
+  if (!line.failed && text_buffer_number(line.buffer, value, multiplier, divisor) != 0)
+    line.failed = true;
+}
+
+void xml_indent(xml_line& line, std::uint32_t tabs) {
+  for (std::uint32_t i = 0; i < tabs; ++i) xml_text(line, "\t");
+}
+
+void xml_line_end(xml_line& line) {
+  if (!line.failed && text_buffer_write(line.buffer, "", write_line_end) != 0) line.failed = true;
+}
+
+// name="value" with the space before it
+void xml_attribute(xml_line& line, const char* name, std::int32_t value,
+                   std::int32_t multiplier = 0, std::uint32_t divisor = 0) {
+  xml_text(line, " ");
+  xml_text(line, name);
+  xml_text(line, "=\"");
+  xml_number(line, value, multiplier, divisor);
+  xml_text(line, "\"");
+}
+
+void xml_open(xml_line& line, std::uint32_t tabs, const char* name) {
+  xml_indent(line, tabs);
+  xml_text(line, "<");
+  xml_text(line, name);
+  xml_text(line, ">");
+}
+
+void xml_close(xml_line& line, const char* name) {
+  xml_text(line, "</");
+  xml_text(line, name);
+  xml_text(line, ">");
+  xml_line_end(line);
+}
+
+// <name>word</name> on its own line
+void xml_word_element(xml_line& line, std::uint32_t tabs, const char* name, const char* word) {
+  xml_open(line, tabs, name);
+  xml_text(line, word);
+  xml_close(line, name);
+}
+
+// <name>number</name> on its own line
+void xml_number_element(xml_line& line, std::uint32_t tabs, const char* name, std::int32_t value,
+                        std::int32_t multiplier, std::uint32_t divisor) {
+  xml_open(line, tabs, name);
+  xml_number(line, value, multiplier, divisor);
+  xml_close(line, name);
+}
 
 const char* const state_names[7] = {"awake",  "hungry",   "swimming",   "eating",
                                     "moving", "speaking", "reproducing"};
 
 void being_part(xml_line& line, const being& b) {
-  line.indent(1);
-  line.text("<being");
-  line.attribute("id", b.id_number);
-  line.text(">");
-  line.end();
+  xml_indent(line, 1);
+  xml_text(line, "<being");
+  xml_attribute(line, "id", b.id_number);
+  xml_text(line, ">");
+  xml_line_end(line);
 
   // 64 location units a map cell shown as 50.00
-  line.indent(2);
-  line.text("<location");
-  line.attribute("x", b.location_x, 25, 32);
-  line.attribute("y", b.location_y, 25, 32);
-  line.text("/>");
-  line.end();
+  xml_indent(line, 2);
+  xml_text(line, "<location");
+  xml_attribute(line, "x", b.location_x, 25, 32);
+  xml_attribute(line, "y", b.location_y, 25, 32);
+  xml_text(line, "/>");
+  xml_line_end(line);
 
-  line.indent(2);
-  line.text("<velocity");
-  line.attribute("facing", b.facing, 360, 256);
-  line.attribute("speed", b.speed, 375, 8);
-  line.text("/>");
-  line.end();
+  xml_indent(line, 2);
+  xml_text(line, "<velocity");
+  xml_attribute(line, "facing", b.facing, 360, 256);
+  xml_attribute(line, "speed", b.speed, 375, 8);
+  xml_text(line, "/>");
+  xml_line_end(line);
 
-  line.word_element(2, "sex", being_is_female(b) ? "female" : "male");
-  line.number_element(2, "energy", b.energy, 100, 3840);
+  xml_word_element(line, 2, "sex", being_is_female(b) ? "female" : "male");
+  xml_number_element(line, 2, "energy", b.energy, 100, 3840);
 
   // the day counter wraps into the century, so a birth before the wrap is a larger date
   const std::int32_t today = the_world.land != nullptr ? the_world.land->date : 0;
   std::int32_t age_days = today - static_cast<std::int32_t>(b.date_of_birth);
   if (age_days < 0) age_days += static_cast<std::int32_t>(days_per_century);
-  line.number_element(2, "age", age_days, 1, days_per_year);
+  xml_number_element(line, 2, "age", age_days, 1, days_per_year);
 
-  if (b.state == 0) line.word_element(2, "state", "asleep");
+  if (b.state == 0) xml_word_element(line, 2, "state", "asleep");
   for (std::uint32_t bit = 0; bit < 7; ++bit)
-    if ((b.state & (1u << bit)) != 0) line.word_element(2, "state", state_names[bit]);
+    if ((b.state & (1u << bit)) != 0) xml_word_element(line, 2, "state", state_names[bit]);
 
-  line.indent(1);
-  line.text("</being>");
-  line.end();
-  line.end();
+  xml_indent(line, 1);
+  xml_text(line, "</being>");
+  xml_line_end(line);
+  xml_line_end(line);
 }
 
 void landscape_part(xml_line& line, const landscape& land) {
-  line.indent(1);
-  line.text("<landscape>");
-  line.end();
+  xml_indent(line, 1);
+  xml_text(line, "<landscape>");
+  xml_line_end(line);
 
-  line.indent(2);
-  line.text("<time");
-  line.attribute("minute", land.time);
-  line.attribute("day", land.date);
-  line.attribute("century", land.century);
-  line.text("/>");
-  line.end();
+  xml_indent(line, 2);
+  xml_text(line, "<time");
+  xml_attribute(line, "minute", land.time);
+  xml_attribute(line, "day", land.date);
+  xml_attribute(line, "century", land.century);
+  xml_text(line, "/>");
+  xml_line_end(line);
 
-  line.indent(2);
-  line.text("<generator");
-  line.attribute("x", land.generator.w[0]);
-  line.attribute("y", land.generator.w[1]);
-  line.text("/>");
-  line.end();
+  xml_indent(line, 2);
+  xml_text(line, "<generator");
+  xml_attribute(line, "x", land.generator.w[0]);
+  xml_attribute(line, "y", land.generator.w[1]);
+  xml_text(line, "/>");
+  xml_line_end(line);
 
-  line.indent(1);
-  line.text("</landscape>");
-  line.end();
-  line.end();
+  xml_indent(line, 1);
+  xml_text(line, "</landscape>");
+  xml_line_end(line);
+  xml_line_end(line);
 }
 
 }  // namespace
@@ -137,17 +149,17 @@ std::int32_t xml_write_part(text_buffer& buffer, const void* record, std::uint8_
   xml_line line = {buffer, false};
   switch (part) {
     case xml_prolog:
-      line.text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-      line.end();
-      line.end();
+      xml_text(line, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+      xml_line_end(line);
+      xml_line_end(line);
       break;
     case xml_start:
-      line.text("<simulation");
-      line.attribute("signature", 22084);
-      line.attribute("version", 0);
-      line.text(">");
-      line.end();
-      line.end();
+      xml_text(line, "<simulation");
+      xml_attribute(line, "signature", 22084);
+      xml_attribute(line, "version", 0);
+      xml_text(line, ">");
+      xml_line_end(line);
+      xml_line_end(line);
       break;
     case xml_landscape:
       if (record != nullptr) landscape_part(line, *static_cast<const landscape*>(record));
@@ -156,8 +168,8 @@ std::int32_t xml_write_part(text_buffer& buffer, const void* record, std::uint8_
       if (record != nullptr) being_part(line, *static_cast<const being*>(record));
       break;
     case xml_end:
-      line.text("</simulation>");
-      line.end();
+      xml_text(line, "</simulation>");
+      xml_line_end(line);
       break;
     default:
       break;

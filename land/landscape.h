@@ -19,10 +19,10 @@ constexpr std::uint32_t days_per_century = 36400;
 constexpr std::uint32_t days_per_year = 364;
 
 struct landscape {
-  std::uint16_t time;      // minute of the day, 0..1439
-  std::uint16_t date;      // day, 0..36399
-  std::uint16_t century;   // wraps from 65535 to 0
-  random_seed generator;   // the island grows from these words; read, never changed
+  std::uint16_t time;     // minute of the day, 0..1439
+  std::uint16_t date;     // day, 0..36399
+  std::uint16_t century;  // wraps from 65535 to 0
+  random_seed generator;  // the island grows from these words; read, never changed
   std::uint8_t unused_10[2];
   // Byte offset from this record to its height map. Relative, so the record holds no pointer
   // and a test may place a landscape and its map anywhere, side by side.
@@ -45,6 +45,6 @@ inline const std::uint8_t* landscape_topography(const landscape& land) {
 
 // Height of map cell (x, y), both taken mod 256 (negative values too).
 inline std::uint8_t topography_height(const landscape& land, std::int32_t x, std::int32_t y) {
-  return landscape_topography(land)[(static_cast<std::uint32_t>(x) & 255) +
-                                    256 * (static_cast<std::uint32_t>(y) & 255)];
+  return landscape_topography(
+      land)[(static_cast<std::uint32_t>(x) & 255) + 256 * (static_cast<std::uint32_t>(y) & 255)];
 }

@@ -14,4 +14,6 @@ void land_clock_tick(landscape* land);
 
 // Day and night bands of the minute of the day: band = time / 32; bands 11 and 36 are dawn and
 // dusk, 12..35 day, the rest night.
-inline std::uint32_t day_band(std::uint32_t time) { return time / 32; }
+inline std::uint32_t day_band(std::uint32_t time) {
+  return time / 32;
+}

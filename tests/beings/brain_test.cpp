@@ -130,6 +130,27 @@ TEST(BrainStep, MatchesThePlainRuleOnRandomGrids) {
   }
 }
 
+TEST(BrainStep, MatchesThePlainRuleForArbitraryCoefficients) {
+  // The value's weight c1 + c2 may exceed 16 bits and be odd or even; the neighbour weight may
+  // be anything up to 65535.
+  std::vector<triple> triples = {{5, 65535, 2}, {65535, 1, 65534}, {1, 0, 1},
+                                 {65535, 0, 0}, {0, 65535, 0},     {32768, 32767, 32769}};
+  std::mt19937 generator(2024);
+  for (int k = 0; k < 10; ++k) {
+    triples.push_back({static_cast<std::uint16_t>(generator()),
+                       static_cast<std::uint16_t>(generator()),
+                       static_cast<std::uint16_t>(generator())});
+  }
+  std::uint32_t seed = 500;
+  for (triple t : triples) {
+    std::vector<std::uint8_t> g = random_grid(seed++);
+    std::vector<std::uint8_t> expected = g;
+    step(g, t);
+    reference_step(expected, t);
+    EXPECT_EQ(g, expected) << t.c0 << " " << t.c1 << " " << t.c2;
+  }
+}
+
 // A world of hand-set beings on a flat island, at day (everyone awake) or at night (a being on
 // land that is fed and still sleeps).
 class BrainsCycle : public ::testing::Test {
@@ -200,6 +221,46 @@ TEST_F(BrainsCycle, AwakeBeingsUseTheFirstTripleAndSleepersTheSecond) {
     EXPECT_EQ(grid_of(second), want_second) << "time " << p.time;
     EXPECT_EQ(first.seed.w[0], seed_after.w[0]);
     EXPECT_EQ(first.seed.w[1], seed_after.w[1]);
+  }
+}
+
+TEST_F(BrainsCycle, EveryBeingOfATableStepsAsIfAlone) {
+  // Tables of 1 to 9 beings, with frozen brains among them and coefficients of every size: each
+  // grid must come out exactly as its own noise and step make it, whatever its neighbours.
+  std::mt19937 generator(77);
+  std::uint32_t grid_seed = 200;
+  for (std::uint32_t beings = 1; beings <= 9; ++beings) {
+    the_world.number_beings = 0;
+    std::vector<std::vector<std::uint8_t>> want;
+    std::vector<random_seed> seeds_after;
+    for (std::uint32_t k = 0; k < beings; ++k) {
+      being& b = add_being(static_cast<std::uint16_t>(generator()),
+                           static_cast<std::uint16_t>(generator()));
+      triple t{static_cast<std::uint16_t>(generator() % 700),
+               static_cast<std::uint16_t>(generator()), static_cast<std::uint16_t>(generator())};
+      const bool frozen = generator() % 3 == 0;
+      if (frozen) t = {0, 1024, 0};
+      b.brain_state[0] = t.c0;
+      b.brain_state[1] = t.c1;
+      b.brain_state[2] = t.c2;
+      fill_grid(b, grid_seed++);
+      random_seed after = b.seed;
+      if (frozen) {
+        want.push_back(grid_of(b));
+      } else {
+        want.push_back(expected_grid(b, t));
+        random_next(after);
+        random_next(after);
+      }
+      seeds_after.push_back(after);
+    }
+    brains_cycle(the_world);
+    for (std::uint32_t k = 0; k < beings; ++k) {
+      const being& b = the_world.beings[k];
+      EXPECT_EQ(grid_of(b), want[k]) << "being " << k << " of " << beings;
+      EXPECT_EQ(b.seed.w[0], seeds_after[k].w[0]) << "being " << k << " of " << beings;
+      EXPECT_EQ(b.seed.w[1], seeds_after[k].w[1]) << "being " << k << " of " << beings;
+    }
   }
 }
 

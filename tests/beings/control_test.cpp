@@ -113,7 +113,8 @@ TEST(PointerZone, DiagonalsAndHalves) {
 
 TEST_F(Control, WithNothingSelectedEveryCommandDoesNothing) {
   // No selection at all, and the state of a world read with no beings: slot 0 selected in an
-  // empty table. Neither has a being to act on.
+  // empty table. Neither has a being to act on. (The Brain view's tilt belongs to no being; the
+  // empty table keeps it, see the test below.)
   struct no_being {
     std::int32_t selected;
     std::uint32_t number;
@@ -123,6 +124,7 @@ TEST_F(Control, WithNothingSelectedEveryCommandDoesNothing) {
     the_world.number_beings = n.number;
     const snapshot before = take();
     for (std::uint32_t view = 0; view < 4; ++view) {
+      if (view == view_brain && n.selected >= 0) continue;
       for (std::int32_t held = 0; held < 2; ++held) {
         for (std::int32_t xy : {10, 128, 200, 255}) {
           EXPECT_EQ(pointer_command(view, xy, 255 - xy, held), 0) << view << " " << xy;
@@ -136,6 +138,42 @@ TEST_F(Control, WithNothingSelectedEveryCommandDoesNothing) {
     }
     EXPECT_EQ(take(), before);
   }
+}
+
+TEST_F(Control, SelectionOutsideTheTableStillTiltsPicksAndSteps) {
+  // A world read with no beings keeps slot 0 selected until its first cycle. The Brain view's
+  // tilt belongs to no being, so it still follows the pointer; next and previous stay put.
+  the_world.selected_being = 0;
+  the_world.number_beings = 0;
+  EXPECT_EQ(pointer_command(view_brain, 100, 10, 0), 0);
+  EXPECT_EQ(engine.brain_view_tilt, 119);
+  EXPECT_EQ(pointer_command(view_brain, 100, 200, 1), 0);
+  EXPECT_EQ(pointer_command(view_brain, 100, 200, 0), 0);
+  EXPECT_EQ(engine.brain_view_tilt, 117);
+  EXPECT_EQ(key_command(view_meters, key_up + key_control), 0);
+  EXPECT_EQ(key_command(view_meters, key_down + key_control), 0);
+  EXPECT_EQ(the_world.selected_being, 0);
+
+  // A selection past the live beings has no being to move, but the table still offers beings
+  // to pick on the Map and to step to with next and previous.
+  the_world.number_beings = 3;
+  struct stale_case {
+    std::int32_t key, to;
+  };
+  for (stale_case c :
+       {stale_case{key_up + key_control, 0}, stale_case{key_down + key_control, 1}}) {
+    the_world.selected_being = 5;
+    EXPECT_EQ(key_command(view_meters, c.key), 13) << c.key;
+    EXPECT_EQ(the_world.selected_being, c.to) << c.key;
+  }
+  the_world.selected_being = 5;
+  const snapshot before = take();
+  EXPECT_EQ(key_command(view_terrain, key_up), 0);
+  EXPECT_EQ(pointer_command(view_terrain, 128, 10, 0), 0);
+  EXPECT_EQ(pointer_command(view_map, 40, 40, 1), 0);
+  EXPECT_EQ(take(), before);
+  EXPECT_EQ(pointer_command(view_map, 201, 51, 0), 13);
+  EXPECT_EQ(the_world.selected_being, 2);
 }
 
 TEST_F(Control, BrainPressFirstDismissesTheAboutText) {

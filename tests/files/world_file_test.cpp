@@ -210,6 +210,49 @@ TEST_F(WorldFile, MissingOrEmptyBytesAreRefused) {
   world_snapshot_expect_same(before, "no bytes");
 }
 
+TEST_F(WorldFile, ChecksComeInTheirOrder) {
+  struct order_case {
+    std::string label;
+    std::vector<std::uint8_t> bytes;
+    bool missing;         // hand over no bytes at all
+    const char* message;  // none: refused without a message
+  };
+  const auto bytes_of = [](const std::string& text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+  };
+  const std::vector<order_case> cases = {
+      // missing bytes are named before a missing length
+      {"no bytes, no length", {}, true, "No file allocated"},
+      // the simulation section is judged before anything after it is read
+      {"wrong signature, then a broken field", bytes_of("sim{sig=1;ver=0;};lnd{tim=;};"), false,
+       nullptr},
+      {"wrong version, then a field outside any section", bytes_of("sim{sig=22084;ver=9;};tim=5;"),
+       false, nullptr},
+      // a fault inside the first section is the reader's, reported once
+      {"a field before any section", bytes_of("tim=5;" + sim), false, "{ expected in the file"},
+      {"a broken simulation section", bytes_of("sim{sig=22084,0;};"), false,
+       "Number ends incorrectly"},
+      // white space alone has a length but strips to nothing
+      {"white space alone", bytes_of(" \t\r\n "), false, nullptr},
+  };
+  for (const order_case& c : cases) {
+    hand_world_fill(3);
+    const world_snapshot before = world_snapshot_take();
+    report_error(nullptr);
+    std::vector<std::uint8_t> bytes = c.bytes;
+    const std::int32_t result =
+        c.missing ? world_load_text(nullptr, 0)
+                  : world_load_text(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    EXPECT_EQ(result, -1) << c.label;
+    if (c.message == nullptr) {
+      EXPECT_TRUE(reported_texts().empty()) << c.label;
+    } else {
+      EXPECT_EQ(reported_texts(), std::vector<std::string>{c.message}) << c.label;
+    }
+    world_snapshot_expect_same(before, c.label);
+  }
+}
+
 TEST_F(WorldFile, AFullTableIsRefusedWithSixtySixSlots) {
   world_block_release();
   refuse_above = 6291456 * 3 / 4;
@@ -254,6 +297,21 @@ TEST_F(WorldFile, ABeingCutOffByTheEndIsDropped) {
   EXPECT_EQ(the_world.number_beings, 2u);
   EXPECT_EQ(the_world.beings[1].location_x, 5);
   EXPECT_EQ(the_world.beings[2].location_x, 129) << "the third slot keeps its being";
+}
+
+TEST_F(WorldFile, AZeroByteWhereATagWouldStartEndsTheText) {
+  const std::string zero(1, '\0');
+  ASSERT_EQ(load(sim + land + one_being + zero + one_being), 0);
+  EXPECT_TRUE(reported_texts().empty());
+  EXPECT_EQ(the_world.number_beings, 1u);
+
+  // inside a field it is a stray byte like any other
+  hand_world_fill(3);
+  const world_snapshot before = world_snapshot_take();
+  report_error(nullptr);
+  EXPECT_EQ(load(sim + "lnd{tim=4" + zero + ";};"), -1);
+  EXPECT_EQ(reported_texts(), std::vector<std::string>{"Number ends incorrectly"});
+  world_snapshot_expect_same(before, "zero inside a field");
 }
 
 TEST_F(WorldFile, HandEditedTextLoads) {

@@ -105,6 +105,40 @@ TEST_F(WorldXml, EveryStateBitInOrder) {
   EXPECT_EQ(states, "awake hungry swimming eating moving speaking reproducing ");
 }
 
+TEST_F(WorldXml, SexAndStateLinesFollowTheBits) {
+  struct line_case {
+    std::uint16_t id_number;
+    std::uint8_t state;
+    const char* sex;
+    const char* states;  // the state elements' words, in order
+  };
+  for (const line_case& c : {
+           line_case{0, 0, "male", "asleep "},
+           line_case{1, 2, "male", "hungry "},  // gene 0 of 1 or 2 is one copy: male
+           line_case{2, 64, "male", "reproducing "},
+           line_case{0xFFFF, 8, "female", "eating "},  // only gene 0 tells the sex
+           line_case{0xFFFC, 33, "male", "awake speaking "},
+           line_case{7, 128, "female", ""},  // a bit without a name writes no line, and no asleep
+           line_case{3, 128 | 4, "female", "swimming "},
+       }) {
+    being b = {};
+    b.id_number = c.id_number;
+    b.date_of_birth = the_world.land->date;
+    b.state = c.state;
+    const std::string text = being_xml(b);
+    EXPECT_NE(text.find(std::string("\t\t<sex>") + c.sex + "</sex>\r\n"), std::string::npos)
+        << c.id_number;
+    std::string states;
+    for (std::size_t at = 0; (at = text.find("\t\t<state>", at)) != std::string::npos; ++at) {
+      const std::size_t word = at + 9;
+      const std::size_t close = text.find("</state>\r\n", word);
+      ASSERT_NE(close, std::string::npos);
+      states += text.substr(word, close - word) + " ";
+    }
+    EXPECT_EQ(states, c.states) << "state " << int(c.state);
+  }
+}
+
 TEST_F(WorldXml, OtherPartsAndMissingRecordsWriteNothing) {
   EXPECT_EQ(xml_write_part(buffer, the_world.land, 5), 0);
   EXPECT_EQ(xml_write_part(buffer, nullptr, xml_landscape), 0);
