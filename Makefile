@@ -3,8 +3,12 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 OUT ?= veldmoor-out
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_FLAGS ?=
+FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
-.PHONY: deps configure build test sanitize bench run clean
+.PHONY: deps configure build test sanitize fuzz bench run clean
 
 deps:
 	./scripts/bootstrap
@@ -22,6 +26,25 @@ sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DVELDMOOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Each fuzzer for FUZZ_SECONDS, from its seed corpus and the kept regression inputs, with any
+# further libFuzzer options in FUZZ_FLAGS (e.g. -fork=2). What it learns stays in
+# $(FUZZ_BUILD)/corpus/; a failing input lands in $(FUZZ_BUILD)/findings/.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVELDMOOR_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@mkdir -p $(FUZZ_BUILD)/findings; \
+	for harness in $(FUZZ_HARNESSES); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$harness; \
+	  seeds=fuzz/corpus/$$harness; [ -d $$seeds ] || seeds=; \
+	  kept=fuzz/regressions; [ -d $$kept ] || kept=; \
+	  echo "make fuzz: $$harness for $(FUZZ_SECONDS) seconds"; \
+	  $(FUZZ_BUILD)/fuzz_$$harness -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/tagged_text.dict \
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$harness- $(FUZZ_FLAGS) \
+	    $(FUZZ_BUILD)/corpus/$$harness $$seeds $$kept || { \
+	    echo "make fuzz: $$harness failed; its input is in $(FUZZ_BUILD)/findings/." \
+	         "Keep it in fuzz/regressions/ so that make test replays it."; exit 1; }; \
+	done
 
 # Every benchmark that is built: the Google Benchmark suites, then the runner's own measure.
 bench: build
@@ -51,4 +74,4 @@ run: build
 	echo "  stats.csv  population, sexes, energy, births and deaths, one row an hour"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

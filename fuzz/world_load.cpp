@@ -1,0 +1,32 @@
+// Arbitrary bytes opened as a saved world: a refused text must leave the world as it was, and
+// an accepted one must save to a text that loads and saves to itself again.
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/world_open.h"
+#include "fuzz/world_load_check.h"
+
+namespace {
+
+// The world every input is loaded into: opened once, as the program does at start.
+const world_baseline& fuzz_world() {
+  static const world_baseline baseline = [] {
+    if (world_open(2, 0x5EED0001) == nullptr) {
+      std::fprintf(stderr, "world_load: no world could be opened\n");
+      std::abort();
+    }
+    return world_baseline_take();
+  }();
+  return baseline;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const world_load_outcome outcome = world_load_check(data, size, fuzz_world());
+  if (outcome != load_refused_unchanged && outcome != load_accepted_fixed_point) {
+    std::fprintf(stderr, "world_load: %s\n", world_load_outcome_name(outcome));
+    std::abort();
+  }
+  return 0;
+}

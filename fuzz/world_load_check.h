@@ -1,0 +1,154 @@
+// What every saved-world text must satisfy, whatever its bytes. The world fuzzer aborts on any
+// outcome but the first two; the regression test runs the kept inputs through the same checks.
+//   - refused (-1): the world record and every byte from the landscape to the end of the being
+//     table (island and weather included) are exactly as before.
+//   - accepted (0): loading touched only the saved part of the world (the landscape's first 10
+//     bytes, the first 30 bytes of slots 0 .. number_beings - 1, number_beings); the island
+//     regrows with world_open(0, 0); the world saves; and that text loads again and saves to
+//     the very same text.
+// After an accepted text the world is put back as it was when the baseline was taken, so every
+// text is checked against the same world and a finding replays from its input alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "beings/being.h"
+#include "core/error_report.h"
+#include "core/world.h"
+#include "core/world_block.h"
+#include "core/world_open.h"
+#include "files/world_file.h"
+#include "land/landscape.h"
+
+enum world_load_outcome : std::uint8_t {
+  load_refused_unchanged = 0,
+  load_accepted_fixed_point,
+  load_refused_changed_world,  // a refused text left something of itself in the world
+  load_touched_unsaved_part,   // an accepted text changed more than the saved part
+  load_too_many_beings,        // accepted with number_beings not below max_beings
+  load_regrow_failed,          // world_open(0, 0) gave none after an accepted text
+  load_save_failed,            // the loaded world could not be saved
+  load_resave_refused,         // the saved text was refused when loaded again
+  load_resave_differs,         // saving the reloaded world gave another text
+};
+
+// The outcome's name, for messages.
+inline const char* world_load_outcome_name(world_load_outcome outcome) {
+  static const char* const names[] = {
+      "refused, world unchanged",
+      "accepted, save and load agree",
+      "refused but the world changed",
+      "accepted but more than the saved part changed",
+      "accepted with a full being table",
+      "accepted but the island did not regrow",
+      "accepted but the world could not be saved",
+      "accepted but its saved text was refused",
+      "accepted but saving again gave another text",
+  };
+  return names[outcome];
+}
+
+// The world as the checks expect to find it before each text.
+struct world_baseline {
+  world record;
+  std::vector<std::uint8_t> bytes;  // landscape_offset up to the end of the being table
+};
+
+// The bytes from the landscape record to the end of the being table: landscape, island,
+// weather and every slot, one contiguous stretch of the block.
+inline std::size_t world_checked_bytes() {
+  return being_table_offset - landscape_offset +
+         static_cast<std::size_t>(the_world.max_beings) * sizeof(being);
+}
+
+inline world_baseline world_baseline_take() {
+  world_baseline baseline;
+  std::memcpy(&baseline.record, &the_world, sizeof(world));
+  const std::uint8_t* from = engine.world_block + landscape_offset;
+  baseline.bytes.assign(from, from + world_checked_bytes());
+  return baseline;
+}
+
+inline bool world_matches_baseline(const world_baseline& baseline) {
+  return std::memcmp(&baseline.record, &the_world, sizeof(world)) == 0 &&
+         std::memcmp(baseline.bytes.data(), engine.world_block + landscape_offset,
+                     baseline.bytes.size()) == 0;
+}
+
+inline void world_baseline_restore(const world_baseline& baseline) {
+  std::memcpy(&the_world, &baseline.record, sizeof(world));
+  std::memcpy(engine.world_block + landscape_offset, baseline.bytes.data(), baseline.bytes.size());
+  report_error(nullptr);
+}
+
+namespace world_load_check_detail {
+
+// After an accepted load, before the island regrows: everything but the saved part is as the
+// baseline has it.
+inline bool only_saved_part_changed(const world_baseline& baseline) {
+  world expected;
+  std::memcpy(&expected, &baseline.record, sizeof(world));
+  expected.number_beings = the_world.number_beings;
+  if (std::memcmp(&expected, &the_world, sizeof(world)) != 0) return false;
+  const std::uint8_t* now = engine.world_block + landscape_offset;
+  const std::uint8_t* before = baseline.bytes.data();
+  const std::size_t land_saved = 10;
+  const std::size_t table_start = being_table_offset - landscape_offset;
+  if (std::memcmp(now + land_saved, before + land_saved, table_start - land_saved) != 0)
+    return false;
+  for (std::uint32_t slot = 0; slot < the_world.max_beings; ++slot) {
+    const std::size_t at = table_start + static_cast<std::size_t>(slot) * sizeof(being);
+    const std::size_t kept = slot < the_world.number_beings ? being_saved_bytes : 0;
+    if (std::memcmp(now + at + kept, before + at + kept, sizeof(being) - kept) != 0) return false;
+  }
+  return true;
+}
+
+// Saves the running world into text; false when the save gives none.
+inline bool world_save_into(std::vector<std::uint8_t>& text) {
+  text_output saved = world_save_text();
+  if (saved.bytes == nullptr) return false;
+  text.assign(saved.bytes, saved.bytes + saved.length);
+  text_output_free(saved);
+  return true;
+}
+
+inline world_load_outcome accepted_text_check(const world_baseline& baseline) {
+  if (the_world.number_beings >= the_world.max_beings) return load_too_many_beings;
+  if (!only_saved_part_changed(baseline)) return load_touched_unsaved_part;
+  if (world_open(0, 0) == nullptr) return load_regrow_failed;
+  std::vector<std::uint8_t> first;
+  if (!world_save_into(first)) return load_save_failed;
+  // loading strips its bytes in place, so it gets a copy of the text it must reproduce
+  std::vector<std::uint8_t> reloaded(first);
+  if (world_load_text(reloaded.data(), static_cast<std::uint32_t>(reloaded.size())) != 0)
+    return load_resave_refused;
+  std::vector<std::uint8_t> second;
+  if (!world_save_into(second)) return load_save_failed;
+  return first == second ? load_accepted_fixed_point : load_resave_differs;
+}
+
+}  // namespace world_load_check_detail
+
+// Loads a copy of the bytes (the loader strips in place, and the input may be read-only) into
+// the running world and checks the outcome as above. The world is back at the baseline after.
+inline world_load_outcome world_load_check(const std::uint8_t* data, std::size_t size,
+                                           const world_baseline& baseline) {
+  std::vector<std::uint8_t> text(data, data + size);
+  // the loader takes a 32-bit length; a longer text is cut, as a caller would have to
+  const std::uint32_t length = size > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(size);
+  std::uint8_t no_byte = 0;  // an empty text still comes with bytes, as an empty file's would
+  report_error(nullptr);
+  if (world_load_text(text.empty() ? &no_byte : text.data(), length) != 0) {
+    const bool unchanged = world_matches_baseline(baseline);
+    if (!unchanged) world_baseline_restore(baseline);
+    report_error(nullptr);
+    return unchanged ? load_refused_unchanged : load_refused_changed_world;
+  }
+  const world_load_outcome outcome = world_load_check_detail::accepted_text_check(baseline);
+  world_baseline_restore(baseline);
+  return outcome;
+}
