@@ -29,5 +29,6 @@ void beings_remove_dead(world& w);
 // Zeroes the whole brain area, all max_beings regions; being records are not touched.
 void brains_clear(world& w);
 
-// A short name of at most 11 characters and a zero into text (12 bytes).
+// The name drawn from the being's brain: six characters separated by spaces, and a zero, into
+// text (12 bytes); empty for a being outside the table or a brain whose hash is 0 (all zero).
 void being_name_text(const world& w, const being* b, char text[12]);

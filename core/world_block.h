@@ -1,5 +1,5 @@
-// The world block: all simulation memory, taken once at the first open and kept until the
-// program ends. Fixed offsets from the block's start:
+// The world block: all simulation memory in one allocation, taken by world_open mode 2 and
+// kept until world_release. Fixed offsets from the block's start:
 //        0  meters_buffer   1-bit 256 x 50, 32 bytes a row
 //     1600  brain_buffer    1-bit 256 x 256
 //     9792  terrain_buffer  8-bit 256 x 256
@@ -56,14 +56,14 @@ void* block_alloc(std::size_t size);
 // Returns memory to the heap; none is ignored.
 void block_free(void* memory);
 
-// Copies count bytes; the source comes first.
+// Copies count bytes; the source comes first, and the two ranges may overlap.
 void bytes_copy(const void* from, void* to, std::size_t count);
 
 // Sets length / 4 whole 32-bit words to all ones; a remainder of 1..3 bytes is left as it was.
 void bytes_erase(void* address, std::size_t length);
 
-// Obtains the block (6291456 bytes, then 3/4 and 9/16 of that; none after the third refusal),
-// zero-fills it and lays the world out over it.
+// Releases any block held, then obtains a new one (6291456 bytes, then 3/4 and 9/16 of that;
+// none after the third refusal), zero-fills it and lays the world out over it.
 std::uint8_t* world_allocate();
 
 // Frees the block and forgets the layout; a later world_allocate starts afresh.

@@ -35,9 +35,7 @@ std::uint8_t world_step() {
       w.beings[i].state = 0;
       continue;
     }
-    // The built-in behaviour steers only while no script is loaded. No script runner exists
-    // yet: once one does, it runs here for this being, and a failed run releases the script so
-    // that this being and every later one fall through to the built-in behaviour.
+    // The built-in behaviour steers only while no script is loaded.
     if (engine.loaded_script == nullptr) being_steer(w, i);
     result |= refresh_moving;
   }
@@ -45,6 +43,5 @@ std::uint8_t world_step() {
 }
 
 void world_release() {
-  // The loaded script is released here too once scripts can be loaded.
   world_block_release();
 }

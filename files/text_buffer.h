@@ -15,7 +15,8 @@ struct text_buffer {
 };
 
 // Obtains capacity (at least 2) bytes and starts at length (below capacity). 0, or -1 with
-// the buffer emptied when the memory is refused (no message: the caller decides).
+// the buffer emptied when the sizes are out of range or the memory is refused (no message: the
+// caller decides).
 std::int32_t text_buffer_create(text_buffer& buffer, std::uint32_t capacity, std::uint32_t length);
 
 // Frees the bytes (none is ignored) and empties the buffer.

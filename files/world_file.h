@@ -16,7 +16,9 @@ void text_output_free(text_output& output);
 text_output world_save_text();
 
 // Reads a saved world (the bytes are stripped in place). 0 on success, after which the caller
-// regrows the island with world_open(0, 0); -1 after reporting, with the world unchanged.
+// regrows the island with world_open(0, 0); -1 with the world unchanged. A fault in a field is
+// reported; a text that is no saved world of this signature and version, a second simulation
+// section or an unknown tag is refused without a message.
 std::int32_t world_load_text(std::uint8_t* bytes, std::uint32_t length);
 
 // The XML summary of the running world, or none.
