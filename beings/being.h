@@ -14,6 +14,7 @@
 #include "core/random.h"
 
 constexpr std::uint16_t being_birth_energy = 3855;
+constexpr std::int32_t location_limit = 16383;  // the largest location on either axis
 constexpr std::uint32_t being_saved_bytes = 30;
 
 // The state flags; 0 reads asleep.

@@ -4,10 +4,10 @@
 #include "beings/sight.h"
 #include "core/fixed_math.h"
 #include "land/landscape.h"
+#include "land/topography.h"
 
 namespace {
 
-constexpr std::int32_t location_limit = 16383;
 constexpr std::int32_t hungry_below = 1280;
 constexpr std::int32_t full_from = 3840;
 constexpr std::int32_t meal = 240;
@@ -72,8 +72,8 @@ void sex_ratio_reduce(world& w, std::uint32_t females, std::uint32_t males) {
 std::int32_t being_awake(const world& w, std::uint32_t index) {
   const landscape& land = *w.land;
   const being& b = w.beings[index];
-  const std::uint32_t band = land.time / 32u;
-  if (band >= 11 && band <= 36) return 2;  // day, with dawn and dusk
+  const std::uint32_t band = day_band(land.time);
+  if (band >= dawn_band && band <= dusk_band) return 2;  // day, with dawn and dusk
   if (location_height(land, b.location_x, b.location_y) < water_line) return 2;
   return (b.energy < hungry_below || b.speed != 0) ? 1 : 0;
 }

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::int64_t location_limit = 16383;
 constexpr std::int64_t pick_radius_squared = 31;  // about 5.5 map cells
 
 // The selected being, or none when nothing live is selected. A world read from a file with no

@@ -18,11 +18,7 @@
 
 namespace {
 
-constexpr std::uint16_t world_file_signature = 22084;  // "DV" in little-endian bytes
-constexpr std::uint16_t world_file_version = 0;
-constexpr std::uint32_t landscape_saved_bytes = 10;
 constexpr std::uint32_t scratch_record_bytes = 32;
-constexpr std::uint32_t text_first_capacity = 2048;
 
 // The most being slots any block can hold: the first and largest request.
 constexpr std::uint32_t being_slots_most =

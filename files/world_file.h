@@ -4,6 +4,13 @@
 
 #include <cstdint>
 
+// Written into the saved world and the XML summary; a saved world must carry both to be read.
+constexpr std::uint16_t world_file_signature = 22084;  // "DV" in little-endian bytes
+constexpr std::uint16_t world_file_version = 0;
+
+// The capacity the writers start their text with; it grows as needed.
+constexpr std::uint32_t text_first_capacity = 2048;
+
 struct text_output {
   std::uint8_t* bytes;  // none on failure
   std::uint32_t length;

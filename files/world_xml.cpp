@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::uint32_t text_first_capacity = 2048;
-
 // The lines of a part are appended through an xml_line. After the first failed append nothing
 // more is tried: the document is lost anyway, and the buffer has reported the fault once.
 struct xml_line {
@@ -155,8 +153,8 @@ std::int32_t xml_write_part(text_buffer& buffer, const void* record, std::uint8_
       break;
     case xml_start:
       xml_text(line, "<simulation");
-      xml_attribute(line, "signature", 22084);
-      xml_attribute(line, "version", 0);
+      xml_attribute(line, "signature", world_file_signature);
+      xml_attribute(line, "version", world_file_version);
       xml_text(line, ">");
       xml_line_end(line);
       xml_line_end(line);

@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::int32_t cloud_pressure = 32768;
 constexpr std::int32_t rain_pressure = 98304;
-constexpr std::uint32_t dawn_band = 11;
-constexpr std::uint32_t dusk_band = 36;
 
 // One row per operator; a column is "+" (add the term), "-" (add 256 minus the term) or "."
 // (leave it out). Columns: area (slope), height, water, moving sun, total sun.

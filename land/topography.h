@@ -14,6 +14,8 @@ void land_clock_tick(landscape* land);
 
 // Day and night bands of the minute of the day: band = time / 32; bands 11 and 36 are dawn and
 // dusk, 12..35 day, the rest night.
+constexpr std::uint32_t dawn_band = 11;
+constexpr std::uint32_t dusk_band = 36;
 inline std::uint32_t day_band(std::uint32_t time) {
   return time / 32;
 }
