@@ -20,7 +20,7 @@ void draws_discard(random_seed& seed, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count; ++i) random_next(seed);
 }
 
-bool table_full(const world& w) {
+bool being_table_full(const world& w) {
   return static_cast<std::uint64_t>(w.number_beings) + 1 >= w.max_beings;
 }
 
@@ -49,7 +49,7 @@ void birth_complete(world& w, random_seed& local, std::uint16_t location_x,
 }  // namespace
 
 void being_birth_first_generation(world& w, std::uint16_t seed_word) {
-  if (table_full(w)) return;
+  if (being_table_full(w)) return;
   random_seed local = {{seed_word, first_generation_second_word}};
   draws_discard(local, 3);
 
@@ -71,7 +71,7 @@ void being_birth_first_generation(world& w, std::uint16_t seed_word) {
 }
 
 void being_birth_child(world& w, std::uint32_t mother, std::uint16_t father_genome) {
-  if (table_full(w)) return;
+  if (being_table_full(w)) return;
   being& m = w.beings[mother];
   random_seed local = m.seed;
 

@@ -33,7 +33,7 @@ struct brain_weights {
   std::uint32_t chain;  // c0 scaled, for the left neighbour's term
 };
 
-brain_weights weights_of(std::uint16_t c0, std::uint16_t c1, std::uint16_t c2) {
+brain_weights brain_weights_make(std::uint16_t c0, std::uint16_t c1, std::uint16_t c2) {
   const std::uint32_t value = std::uint32_t{c1} + c2;
   return {c0, static_cast<std::uint16_t>(value >> 1), static_cast<std::uint16_t>(0 - (value & 1)),
           c2, std::uint32_t{c0} << sum_scale};
@@ -158,7 +158,7 @@ void pending_run(pending_steps& pending) {
 }  // namespace
 
 void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2) {
-  const brain_weights k = weights_of(c0, c1, c2);
+  const brain_weights k = brain_weights_make(c0, c1, c2);
   grids_step<1>(&grid, &k);
 }
 
@@ -197,7 +197,7 @@ void brains_cycle(world& w) {
         break;  // all zero: every current cell becomes 0
     }
     pending.grids[pending.count] = grid;
-    pending.weights[pending.count] = weights_of(c0, c1, c2);
+    pending.weights[pending.count] = brain_weights_make(c0, c1, c2);
     if (++pending.count == pass_width) pending_run(pending);
   }
   pending_run(pending);

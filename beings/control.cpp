@@ -20,7 +20,8 @@ being* selected_being_record() {
   return &w.beings[w.selected_being];
 }
 
-std::uint16_t location_held(std::int64_t cell) {
+// A map cell in location units, held at the edges rather than wrapped.
+std::uint16_t location_from_cell(std::int64_t cell) {
   const std::int64_t units = cell * 64;
   return static_cast<std::uint16_t>(units < 0                ? 0
                                     : units > location_limit ? location_limit
@@ -31,9 +32,8 @@ std::uint8_t map_press(being* b, std::int32_t x, std::int32_t y, std::int32_t co
   world& w = the_world;
   if (control_held != 0) {
     if (b == nullptr) return 0;
-    // Placement holds at the edges rather than wrapping.
-    b->location_x = location_held(x);
-    b->location_y = location_held(y);
+    b->location_x = location_from_cell(x);
+    b->location_y = location_from_cell(y);
     return refresh_moving;
   }
   // The nearest being within the pick radius; on equal distances the lower slot wins. Pointer

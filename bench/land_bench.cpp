@@ -26,7 +26,7 @@ std::unique_ptr<bench_island> bench_island_make(std::uint16_t w0, std::uint16_t 
   return island;
 }
 
-void BM_topography_generate(benchmark::State& state) {
+void topography_generate_island(benchmark::State& state) {
   auto island = bench_island_make(12345, 54321);
   for (auto _ : state) {
     topography_generate(island->land, true, island->scratch);
@@ -35,9 +35,9 @@ void BM_topography_generate(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * map_cells);
 }
-BENCHMARK(BM_topography_generate)->Unit(benchmark::kMillisecond);
+BENCHMARK(topography_generate_island)->Unit(benchmark::kMillisecond);
 
-void BM_weather_settle(benchmark::State& state) {
+void weather_settle_island(benchmark::State& state) {
   auto island = bench_island_make(12345, 54321);
   auto grid = std::make_unique<weather_grid>();
   for (auto _ : state) {
@@ -46,9 +46,9 @@ void BM_weather_settle(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_weather_settle)->Unit(benchmark::kMillisecond);
+BENCHMARK(weather_settle_island)->Unit(benchmark::kMillisecond);
 
-void BM_weather_step(benchmark::State& state) {
+void weather_step_island(benchmark::State& state) {
   auto island = bench_island_make(12345, 54321);
   auto grid = std::make_unique<weather_grid>();
   weather_settle(&island->land, grid.get());
@@ -59,6 +59,6 @@ void BM_weather_step(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * weather_side * weather_side);
 }
-BENCHMARK(BM_weather_step)->Unit(benchmark::kMicrosecond);
+BENCHMARK(weather_step_island)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

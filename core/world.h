@@ -25,12 +25,12 @@ struct world {
 struct engine_values {
   std::uint8_t* world_block = nullptr;  // none until the first open
   script_machine* loaded_script = nullptr;
-  std::uint8_t brain_mode = 3;
+  std::uint8_t brain_mode = 3;   // how the brain pass forms its coefficients (brain_mode_set)
   std::uint32_t frame_time = 0;  // sixtieths of a second, from the latest frame
   std::int32_t being_steps_sum = 0;
   std::int32_t being_steps_last = 0;
   std::uint32_t period_start = 0;
-  std::uint8_t about_shown = 0;
+  std::uint8_t about_shown = 0;        // the about text covers the Brain view until a click
   std::int32_t brain_view_tilt = 118;  // 0..255
   std::int32_t brain_view_spin = 0;    // 0..255
 };

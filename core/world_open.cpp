@@ -4,7 +4,6 @@
 // clock and create the first generation, so equal seeds open equal worlds.
 #include "core/world_open.h"
 
-#include "beings/being.h"
 #include "beings/being_birth.h"
 #include "core/error_report.h"
 #include "core/random.h"
@@ -20,7 +19,7 @@ constexpr std::uint8_t open_new = 1;
 constexpr std::uint8_t open_start = 2;
 
 // The generator words take the low bytes of four draws from the open's own seed.
-void generator_seed(landscape& land, random_seed& local) {
+void generator_words_draw(landscape& land, random_seed& local) {
   const std::uint32_t d1 = random_next(local) & 255;
   const std::uint32_t d2 = random_next(local) & 255;
   const std::uint32_t d3 = random_next(local) & 255;
@@ -29,7 +28,7 @@ void generator_seed(landscape& land, random_seed& local) {
   land.generator.w[1] = static_cast<std::uint16_t>(d3 * 256 + d4);
 }
 
-bool mode_seeds(std::uint8_t mode) {
+bool open_mode_seeds(std::uint8_t mode) {
   return mode == open_new || mode == open_start;
 }
 
@@ -49,13 +48,13 @@ std::uint8_t* world_open(std::uint8_t mode, std::uint32_t seed) {
   w.selected_being = 0;
 
   random_seed local = {{static_cast<std::uint16_t>(seed >> 16), static_cast<std::uint16_t>(seed)}};
-  if (mode_seeds(mode)) generator_seed(*w.land, local);
+  if (open_mode_seeds(mode)) generator_words_draw(*w.land, local);
 
   topography_generate(*w.land, mode != open_saved, view_buffer_at(view_map));
   weather_settle(w.land, w.weather);
   brains_clear(w);  // brains are never saved, so a loaded world starts with blank ones too
 
-  if (mode_seeds(mode)) {
+  if (open_mode_seeds(mode)) {
     w.number_beings = 0;
     while (w.number_beings < w.max_beings / 4) {
       const std::uint32_t before = w.number_beings;
