@@ -3,7 +3,7 @@
 //   - cell (x, y): pressure at value index 256 * x + 2 * y, forcing at the next index, so the
 //     cells of one x lie together. Neighbours wrap mod 128.
 //   - cell (x, y) covers map cells 2x..2x+1, 2y..2y+1; location (lx, ly) lies in cell
-//     ((lx / 128) mod 128, (ly / 128) mod 128).
+//     (((lx / 64) mod 256) / 2, ((ly / 64) mod 256) / 2), the division truncating toward zero.
 //   - 131076 bytes: 32768 signed 32-bit values, then change_total.
 #pragma once
 
@@ -20,6 +20,7 @@ struct weather_grid {
 static_assert(sizeof(weather_grid) == 131076);
 static_assert(offsetof(weather_grid, change_total) == 131072);
 
+// Value index of the pressure of cell (x, y), both taken mod 128; the forcing is at the next.
 inline std::uint32_t weather_pressure_index(std::int32_t x, std::int32_t y) {
   return 256 * (static_cast<std::uint32_t>(x) & 127) + 2 * (static_cast<std::uint32_t>(y) & 127);
 }
