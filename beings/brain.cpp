@@ -11,13 +11,10 @@
 
 namespace {
 
-constexpr std::uint32_t ring_mask = brain_cells - 1;
+constexpr std::uint32_t ring_mask = brain_cell_count - 1;
 constexpr std::uint32_t plane = 1024;
-constexpr std::uint32_t planes = brain_cells / plane;
+constexpr std::uint32_t planes = brain_cell_count / plane;
 constexpr std::uint32_t row = 32;
-
-static_assert(brain_cells == brain_cell_count && 2 * brain_cells == brain_grid_size,
-              "the pass and the cell accessors share one layout");
 
 // The rule's sum fits in signed 32 bits (16-bit weights, byte cells), and the stored byte is
 // bits 10..17 of it, floored shift and wrap included. Those bits depend only on the sum mod 2^32,
@@ -48,7 +45,7 @@ struct plane_cells {
 };
 
 plane_cells plane_at(std::uint8_t* grid, std::uint32_t p) {
-  return {grid + p * plane, grid + brain_cells + p * plane,
+  return {grid + p * plane, grid + brain_cell_count + p * plane,
           grid + ((p + planes - 1) % planes) * plane, grid + ((p + 1) % planes) * plane};
 }
 
@@ -91,9 +88,9 @@ void grids_step(std::uint8_t* const* grids, const brain_weights* k) {
   for (std::size_t g = 0; g < count; ++g) {
     weight[g] = k[g].chain;
     // Cell 0's left neighbour is the last cell, and its i - 32 the last plane's last row, old.
-    left[g] = grids[g][brain_cells - 1];
+    left[g] = grids[g][brain_cell_count - 1];
     for (std::uint32_t n = plane - row; n < plane; ++n) {
-      weighted[g][n] = weight[g] * grids[g][brain_cells - plane + n];
+      weighted[g][n] = weight[g] * grids[g][brain_cell_count - plane + n];
     }
   }
 

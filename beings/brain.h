@@ -7,9 +7,8 @@
 
 #include <cstdint>
 
+#include "beings/brain_cells.h"
 #include "core/world.h"
-
-constexpr std::uint32_t brain_cells = 32768;
 
 // One step of the rule over all cells, in place in index order: each cell's previous byte
 // takes its value, and its value becomes the low byte of

@@ -8,9 +8,10 @@
 #include <cstdint>
 
 #include "core/world.h"
+#include "core/world_block.h"
 
-constexpr std::uint32_t brain_cell_count = 32768;
-constexpr std::uint32_t brain_grid_size = 65536;
+constexpr std::uint32_t brain_cell_count = brain_grid_bytes / 2;  // the current half
+constexpr std::uint32_t brain_grid_size = brain_grid_bytes;
 
 // Current-half cell `index` (0..32767) of the being in `slot`.
 std::uint8_t brain_cell_read(const world& w, std::uint32_t slot, std::uint32_t index);

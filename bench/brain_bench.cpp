@@ -14,7 +14,7 @@
 namespace {
 
 void brain_step_one(benchmark::State& state) {
-  std::vector<std::uint8_t> grid(2 * brain_cells);
+  std::vector<std::uint8_t> grid(2 * brain_cell_count);
   std::uint32_t x = 12345;
   for (std::uint8_t& cell : grid) {
     x = x * 1103515245u + 12345u;
