@@ -112,7 +112,7 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
   run_command
       ->add_option("--seed", numbers.seed,
                    "32-bit seed of the new world, 0 to 4294967295 (default: taken from "
-                   "the clock and printed)")
+                   "the clock and printed; 0 with --load, whose world replaces the new one)")
       ->type_name("S")
       ->check(whole_number_check(0, seed_most));
   CLI::Option* cycles =

@@ -1,9 +1,14 @@
 // veldmoor-cli: the headless runner. Runs worlds without a window and writes what they became.
+#include <csignal>
+
 #include "cli/arguments.h"
 #include "cli/bench_command.h"
 #include "cli/run_command.h"
 
 int main(int argc, char** argv) {
+  // Past the file-size limit a write should fail with EFBIG and be reported like any failed
+  // output; by default the signal would end the runner mid-write instead.
+  std::signal(SIGXFSZ, SIG_IGN);
   cli_arguments parsed;
   int status = cli_arguments_parse(argc, argv, parsed);
   if (status >= 0) return status;

@@ -76,7 +76,9 @@ std::uint32_t run_seed_from_clock() {
 
 int run_command(const run_options& options) {
   std::uint32_t seed = options.seed;
-  if (!options.seed_given) {
+  // An opened world replaces the new one whole, so its run owes nothing to a clock seed: take
+  // none, and the same command gives the same files every time.
+  if (!options.seed_given && options.load.empty()) {
     seed = run_seed_from_clock();
     std::printf("seed %u\n", seed);
     std::fflush(stdout);

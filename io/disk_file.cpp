@@ -47,6 +47,16 @@ void folder_sync(const std::string& folder) {
   close(fd);
 }
 
+std::int32_t stream_write(const std::string& target, const std::uint8_t* bytes, std::size_t length,
+                          disk_problem& problem) {
+  int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return problem_set(problem, "cannot open", errno);
+  int error_number = bytes_write_all(fd, bytes, length) == 0 ? 0 : errno;
+  int close_error = descriptor_close(fd);
+  if (error_number == 0) error_number = close_error;
+  return error_number == 0 ? 0 : problem_set(problem, "cannot write", error_number);
+}
+
 }  // namespace
 
 std::int32_t disk_file_read(const char* path, std::size_t limit, std::vector<std::uint8_t>& bytes,
@@ -109,6 +119,11 @@ std::int32_t disk_file_write(const char* path, const std::uint8_t* bytes, std::s
   if (old_exists && S_ISDIR(old_status.st_mode)) {
     return problem_set(problem, "cannot write", EISDIR);
   }
+
+  // A pipe or a device (a FIFO, /dev/null, /dev/stdout) takes the bytes as they come: a file
+  // renamed over it would replace the node itself, and there is no old content to keep.
+  if (old_exists && !S_ISREG(old_status.st_mode))
+    return stream_write(target, bytes, length, problem);
 
   // O_EXCL never follows a link planted under the temporary name, and the mode 0666 lets the
   // process umask decide the permissions as for any new file.

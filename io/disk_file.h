@@ -5,6 +5,7 @@
 //   - A write never destroys the previous file: the bytes go to a fresh temporary file beside
 //     the target, which is flushed to the disk and then renamed over the target in one step.
 //     On any failure the temporary file is removed and the target is left exactly as it was.
+//     A target that is a pipe or a device rather than a file is written straight into.
 //   - Failures come back as a disk_problem (what failed and the system's error number); the
 //     caller words the message and names the file.
 #pragma once

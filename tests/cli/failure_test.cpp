@@ -3,7 +3,10 @@
 #ifdef VELDMOOR_CLI_PATH
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -181,6 +184,38 @@ TEST_F(CliWorldFile, UnwritableOutputsGiveStatusFiveAndTheOthersAreWritten) {
   // the folder in the way is untouched
   EXPECT_EQ(cli_file_text(dir.path / "folder" / "inside"), "kept");
   EXPECT_FALSE(fs::exists(dir.path / "no-folder"));
+}
+
+// Past the process's file-size limit a write fails like any other (status 5, one line), rather
+// than the signal ending the runner with a half-written temporary file beside the old one.
+TEST_F(CliWorldFile, FileSizeLimitIsAnOutputFailure) {
+  file_put(dir.path / "w.xml", "old summary");
+  const std::string program = VELDMOOR_CLI_PATH;
+  const std::string err_path = (dir.path / "err").string();
+  std::vector<std::string> args = {"run", "--seed", "5", "--cycles", "0", "--xml", "w.xml"};
+  std::vector<char*> argv = cli_argv(program, args);
+  pid_t child = fork();
+  if (child == 0) {
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    struct rlimit small = {4096, 4096};
+    if (err < 0 || chdir(dir.path.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(126);
+    signal(SIGXFSZ, SIG_DFL);
+    dup2(err, 2);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  cli_result r = {cli_wait_status(child), "", cli_file_text(err_path)};
+  EXPECT_EQ(r.status, 5);
+  expect_one_line_naming(r, "'w.xml'");
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(cli_file_text(dir.path / "w.xml"), "old summary");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"err", "good.vld", "w.xml"}));
 }
 
 TEST_F(CliWorldFile, ControlCharactersInANameStayInOneLine) {

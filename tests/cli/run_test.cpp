@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,75 @@ TEST(CliRun, EveryCycleRowsChainBirthsAndDeaths) {
     EXPECT_LE(rows[k][deaths], rows[k - 1][population]);
     EXPECT_EQ(rows[k - 1][population] + rows[k][births] - rows[k][deaths], rows[k][population]);
   }
+}
+
+// The value of `tag=...;` inside one saved section.
+std::string section_value(const std::string& section, const std::string& tag) {
+  std::size_t at = section.find(tag + "=");
+  return section.substr(at + tag.size() + 1, section.find(';', at) - at - tag.size() - 1);
+}
+
+std::string section_set(std::string section, const std::string& tag, const std::string& value) {
+  std::size_t at = section.find(tag + "=") + tag.size() + 1;
+  return section.replace(at, section.find(';', at) - at, value);
+}
+
+// A saved world cut so that, in its first cycle, one being dies (no energy left) while a
+// female standing on a male at midday, old enough, gives birth: the population stays the
+// same, yet the row must count one birth and one death.
+TEST(CliRun, BirthAndDeathInOneCycleAreBothCounted) {
+  temp_directory dir;
+  ASSERT_EQ(cli_run(dir.path, {"run", "--seed", "5", "--cycles", "0", "--save", "w.vld"}).status,
+            0);
+  std::string saved = cli_file_text(dir.path / "w.vld");
+  std::vector<std::string> parts;  // the part before the beings, then one part a being
+  for (std::size_t at = 0; at != std::string::npos;) {
+    std::size_t next = saved.find("bng{", at + 1);
+    parts.push_back(saved.substr(at, next == std::string::npos ? next : next - at));
+    at = next;
+  }
+  std::vector<std::size_t> female_parts, male_parts;
+  for (std::size_t k = 1; k < parts.size(); ++k) {
+    (std::stoul(section_value(parts[k], "idn")) % 4 == 3 ? female_parts : male_parts).push_back(k);
+  }
+  ASSERT_GE(female_parts.size(), 1u);
+  ASSERT_GE(male_parts.size(), 2u);
+  parts[0] = section_set(section_set(parts[0], "tim", "600"), "dat", "40,0");
+  parts[male_parts[0]] =
+      section_set(parts[male_parts[0]], "loc", section_value(parts[female_parts[0]], "loc"));
+  parts[male_parts[1]] = section_set(parts[male_parts[1]], "nrg", "0");
+  std::string cut;
+  for (const std::string& part : parts) cut += part;
+  std::ofstream(dir.path / "pair.vld", std::ios::binary) << cut;
+
+  cli_result r = cli_run(dir.path, {"run", "--load", "pair.vld", "--cycles", "1", "--stats",
+                                    "s.csv", "--stats-every", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto rows = stats_rows(cli_file_text(dir.path / "s.csv"));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][population], rows[0][population]);
+  EXPECT_EQ(rows[1][births], 1u);
+  EXPECT_EQ(rows[1][deaths], 1u);
+  EXPECT_EQ(rows[1][males], rows[0][males]);
+}
+
+// An opened world owes nothing to the seed of the world it replaces, so a run from a file is
+// the same every time unless a seed is asked for.
+TEST(CliRun, LoadedRunsAreRepeatable) {
+  temp_directory dir;
+  ASSERT_EQ(cli_run(dir.path, {"run", "--seed", "8", "--cycles", "0", "--save", "w.vld"}).status,
+            0);
+  const std::vector<std::string> again = {"run",     "--load", "w.vld",  "--cycles", "30",
+                                          "--stats", "s.csv",  "--save", "later.vld"};
+  cli_result a = cli_run(dir.path, again);
+  ASSERT_EQ(a.status, 0) << a.err;
+  std::string first_stats = cli_file_text(dir.path / "s.csv");
+  std::string first_save = cli_file_text(dir.path / "later.vld");
+  cli_result b = cli_run(dir.path, again);
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(cli_file_text(dir.path / "s.csv"), first_stats);
+  EXPECT_EQ(cli_file_text(dir.path / "later.vld"), first_save);
 }
 
 TEST(CliRun, RawDumps) {

@@ -1,9 +1,11 @@
 #include "io/disk_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -202,6 +204,27 @@ TEST(DiskFileWrite, FailureHalfwayLeavesTheOldFile) {
   EXPECT_EQ(problem.error_number, EFBIG);
   EXPECT_EQ(file_text(target), "old world");
   EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{"w.vld"});
+}
+
+// A pipe or a device named as the output (a FIFO here, /dev/null or /dev/stdout in use) takes
+// the bytes; renaming a file over it would replace the node itself.
+TEST(DiskFileWrite, PipeTargetReceivesTheBytesAndStays) {
+  temp_directory dir;
+  fs::path pipe_path = dir.path / "pipe";
+  ASSERT_EQ(mkfifo(pipe_path.c_str(), 0600), 0);
+  // Opened first without blocking, so the writer's open finds a reader.
+  int reader = open(pipe_path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  disk_problem problem;
+  EXPECT_EQ(text_write(pipe_path, "streamed world", problem), 0) << disk_problem_text(problem);
+  char got[64] = {};
+  ssize_t length = read(reader, got, sizeof got);
+  close(reader);
+  EXPECT_EQ(std::string(got, length > 0 ? static_cast<std::size_t>(length) : 0), "streamed world");
+  struct stat status;
+  ASSERT_EQ(lstat(pipe_path.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{"pipe"});
 }
 
 TEST(DiskProblemText, NamesTheActionAndTheSystemError) {
