@@ -6,64 +6,26 @@
 
 #include "cli/engine_errors.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt.h"
 #include "cli/messages.h"
+#include "cli/output_commit.h"
 #include "cli/progress_bar.h"
 #include "cli/run_outputs.h"
 #include "cli/run_stats.h"
+#include "cli/run_summary.h"
+#include "cli/world_load.h"
 #include "core/world.h"
 #include "core/world_cycle.h"
 #include "core/world_open.h"
-#include "files/world_file.h"
-#include "io/disk_file.h"
 
 namespace {
 
-// A saved world holds a few hundred bytes a being; anything near this size is something else.
-constexpr std::size_t world_file_limit = 64u << 20;
-
-int world_load(const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  disk_problem problem;
-  if (disk_file_read(path.c_str(), world_file_limit, bytes, problem) != 0) {
-    message_print(message_quote(path) + ": " + disk_problem_text(problem));
-    return -1;
+// The --save entry of the outputs, which checkpoints write on their own.
+const run_output* save_output(const std::vector<run_output>& outputs) {
+  for (const run_output& output : outputs) {
+    if (output.compose == output_save) return &output;
   }
-  // An empty vector may have no storage; the loader tells "no bytes" from "no length".
-  std::uint8_t none = 0;
-  std::uint8_t* start = bytes.empty() ? &none : bytes.data();
-  if (world_load_text(start, static_cast<std::uint32_t>(bytes.size())) != 0) {
-    std::string reasons = engine_errors_take();
-    message_print(
-        message_quote(path) + ": the world file was refused: " +
-        (reasons.empty() ? "it does not start with a known signature and version" : reasons));
-    return -1;
-  }
-  // The loader filled the clock and the beings; regrow the island and settle the weather.
-  world_open(0, 0);
-  engine_errors_restart();
-  return 0;
-}
-
-int outputs_write(const run_options& options, const run_stats& stats) {
-  struct output {
-    const std::string& path;
-    std::int32_t (*write)(const std::string& path);
-  };
-  const output outputs[] = {{options.save, output_save},
-                            {options.xml, output_xml},
-                            {options.dump_brains, output_brains},
-                            {options.dump_land, output_land},
-                            {options.dump_weather, output_weather}};
-  int status = exit_done;
-  // Every output is tried even after one failed, so one bad path loses nothing else.
-  for (const output& o : outputs) {
-    if (!o.path.empty() && o.write(o.path) != 0) status = exit_output_failed;
-  }
-  if (!options.stats.empty() && output_text(options.stats, stats.text) != 0) {
-    status = exit_output_failed;
-  }
-  engine_errors_print();
-  return status;
+  return nullptr;
 }
 
 }  // namespace
@@ -75,13 +37,19 @@ std::uint32_t run_seed_from_clock() {
 }
 
 int run_command(const run_options& options) {
+  // A typo in an output's path must not cost the run: find it before anything is done.
+  const std::vector<run_output> outputs = run_outputs_asked(options);
+  if (outputs_check(outputs) != exit_done) return exit_output_failed;
+
+  // Before anything is said, so that whoever saw the first line can count on the handlers.
+  interrupt_catch();
   std::uint32_t seed = options.seed;
   // An opened world replaces the new one whole, so its run owes nothing to a clock seed: take
   // none, and the same command gives the same files every time.
   if (!options.seed_given && options.load.empty()) {
     seed = run_seed_from_clock();
-    std::printf("seed %u\n", seed);
-    std::fflush(stdout);
+    message_print("seed " + std::to_string(seed) + " (from the clock; --seed " +
+                  std::to_string(seed) + " runs this world again)");
   }
 
   if (world_open(2, seed) == nullptr) {
@@ -90,26 +58,45 @@ int run_command(const run_options& options) {
   }
   engine_errors_restart();
 
-  int status = exit_done;
-  if (!options.load.empty() && world_load(options.load) != 0) status = exit_world_refused;
-
-  if (status == exit_done) {
-    run_stats stats;
-    bool counting = !options.stats.empty();
-    if (counting) run_stats_start(stats, seed, options.stats_every);
-    progress_bar_start(options.cycles, !options.quiet);
-    for (std::uint64_t cycle = 1; cycle <= options.cycles; ++cycle) {
-      if (counting) run_stats_before_cycle(stats);
-      world_step();
-      if (counting) run_stats_after_cycle(stats, cycle);
-      engine_errors_print();
-      progress_bar_advance(cycle);
-    }
-    progress_bar_finish();
-    if (counting) run_stats_finish(stats, options.cycles);
-    status = outputs_write(options, stats);
+  if (!options.load.empty() && world_load_file(options.load) != 0) {
+    world_release();
+    return exit_world_refused;
   }
 
+  run_stats stats;
+  run_stats_start(stats, !options.stats.empty(), seed, options.stats_every);
+  const run_output_source source = {&stats};
+  const run_output* checkpoint = options.save_every == 0 ? nullptr : save_output(outputs);
+
+  std::uint64_t done = 0;
+  progress_bar_start(options.cycles, !options.quiet);
+  // The flag is looked at between cycles only, so an interrupt lets the cycle under way end.
+  while (done < options.cycles && interrupt_signal() == 0) {
+    run_stats_before_cycle(stats);
+    world_step();
+    done += 1;
+    run_stats_after_cycle(stats, done);
+    engine_errors_print();
+    if (checkpoint != nullptr && done % options.save_every == 0 && done < options.cycles)
+      output_write_alone(*checkpoint, source);
+    progress_bar_advance(done);
+  }
+  if (done == options.cycles) progress_bar_finish();
+  run_stats_finish(stats, done);
+
+  const int interrupted = interrupt_signal();
+  if (interrupted != 0) {
+    progress_bar_wipe();
+    message_print(std::string("interrupted by ") + interrupt_name(interrupted) + " after cycle " +
+                  std::to_string(done) + " of " + std::to_string(options.cycles) +
+                  (outputs.empty() ? std::string() : "; the outputs are of that cycle"));
+  }
+  std::vector<std::string> written;
+  int status = outputs_write(outputs, source, written);
+  engine_errors_print();
+  if (!options.quiet) message_print(run_summary_text(done, stats, written));
+
   world_release();
+  if (status == exit_done && interrupted != 0) status = interrupt_status(interrupted);
   return status;
 }

@@ -36,10 +36,12 @@ void row_add(run_stats& stats, std::uint64_t cycle) {
 
 }  // namespace
 
-void run_stats_start(run_stats& stats, std::uint32_t seed, std::uint32_t every) {
+void run_stats_start(run_stats& stats, bool rows, std::uint32_t seed, std::uint32_t every) {
   stats = run_stats{};
+  stats.rows = rows;
   stats.seed = seed;
   stats.every = every;
+  if (!rows) return;
   stats.text = "seed,cycle,day,minute,population,females,males,awake,mean_energy,births,deaths\n";
   row_add(stats, 0);
 }
@@ -54,11 +56,15 @@ void run_stats_after_cycle(run_stats& stats, std::uint64_t cycle) {
   // and births happen only while steering. So the sum's growth is the number of survivors.
   std::uint32_t survivors =
       static_cast<std::uint32_t>(engine.being_steps_sum) - stats.steps_sum_before;
-  stats.deaths += stats.population_before - survivors;
-  stats.births += the_world.number_beings - survivors;
-  if (cycle % stats.every == 0) row_add(stats, cycle);
+  const std::uint32_t died = stats.population_before - survivors;
+  const std::uint32_t born = the_world.number_beings - survivors;
+  stats.deaths += died;
+  stats.births += born;
+  stats.deaths_total += died;
+  stats.births_total += born;
+  if (stats.rows && cycle % stats.every == 0) row_add(stats, cycle);
 }
 
 void run_stats_finish(run_stats& stats, std::uint64_t cycle) {
-  if (stats.last_row_cycle != cycle) row_add(stats, cycle);
+  if (stats.rows && stats.last_row_cycle != cycle) row_add(stats, cycle);
 }

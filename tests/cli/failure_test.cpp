@@ -164,58 +164,102 @@ TEST_F(CliWorldFile, SimulationSectionAloneOpensAnEmptyWorld) {
   }
 }
 
-TEST_F(CliWorldFile, UnwritableOutputsGiveStatusFiveAndTheOthersAreWritten) {
+// Every output is checked before the first cycle, so a typo costs no run: a hundred days are
+// not simulated only to fail at the end, and nothing is written.
+TEST_F(CliWorldFile, UnwritableOutputsAreFoundBeforeTheRun) {
   fs::create_directory(dir.path / "folder");
   file_put(dir.path / "folder" / "inside", "kept");
   file_put(dir.path / "old.csv", "old statistics");
+  file_put(dir.path / "keep.vld", "old world");
   cli_result r =
-      cli_run(dir.path, {"run", "--seed", "5", "--cycles", "0", "--save", "no-folder/w.vld",
-                         "--xml", "w.xml", "--dump-land", "folder", "--stats", "old.csv"});
+      cli_run(dir.path, {"run", "--seed", "5", "--days", "100", "--save", "keep.vld", "--xml",
+                         "no-folder/w.xml", "--dump-land", "folder", "--stats", "old.csv"});
   EXPECT_EQ(r.status, 5);
   std::vector<std::string> lines = cli_lines(r.err);
   ASSERT_EQ(lines.size(), 2u) << r.err;
-  EXPECT_NE(lines[0].find("'no-folder/w.vld'"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("'no-folder/w.xml'"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("No such file or directory"), std::string::npos) << lines[0];
   EXPECT_NE(lines[1].find("'folder'"), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find("Is a directory"), std::string::npos) << lines[1];
-  // the outputs that could be written were
-  EXPECT_EQ(cli_file_text(dir.path / "w.xml").rfind("<?xml", 0), 0u);
-  EXPECT_EQ(cli_file_text(dir.path / "old.csv").rfind("seed,cycle,", 0), 0u);
-  // the folder in the way is untouched
+  // nothing was written over, and the folder in the way is untouched
+  EXPECT_EQ(cli_file_text(dir.path / "keep.vld"), "old world");
+  EXPECT_EQ(cli_file_text(dir.path / "old.csv"), "old statistics");
   EXPECT_EQ(cli_file_text(dir.path / "folder" / "inside"), "kept");
   EXPECT_FALSE(fs::exists(dir.path / "no-folder"));
+}
+
+// The runner in dir under a file-size limit of `limit` bytes, standard output and error into
+// files of the folder above dir's files.
+cli_result cli_run_limited(const fs::path& folder, const fs::path& capture,
+                           std::vector<std::string> args, rlim_t limit) {
+  const std::string program = VELDMOOR_CLI_PATH;
+  const std::string out_path = (capture / "out").string();
+  const std::string err_path = (capture / "err").string();
+  std::vector<char*> argv = cli_argv(program, args);
+  pid_t child = fork();
+  if (child == 0) {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    struct rlimit small = {limit, limit};
+    if (out < 0 || err < 0 || chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &small) != 0)
+      _exit(126);
+    signal(SIGXFSZ, SIG_DFL);
+    dup2(out, 1);
+    dup2(err, 2);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  if (child <= 0) return {-1, "", ""};
+  return {cli_wait_status(child), cli_file_text(out_path), cli_file_text(err_path)};
+}
+
+std::vector<std::string> folder_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Past the process's file-size limit a write fails like any other (status 5, one line), rather
 // than the signal ending the runner with a half-written temporary file beside the old one.
 TEST_F(CliWorldFile, FileSizeLimitIsAnOutputFailure) {
   file_put(dir.path / "w.xml", "old summary");
-  const std::string program = VELDMOOR_CLI_PATH;
-  const std::string err_path = (dir.path / "err").string();
-  std::vector<std::string> args = {"run", "--seed", "5", "--cycles", "0", "--xml", "w.xml"};
-  std::vector<char*> argv = cli_argv(program, args);
-  pid_t child = fork();
-  if (child == 0) {
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    struct rlimit small = {4096, 4096};
-    if (err < 0 || chdir(dir.path.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(126);
-    signal(SIGXFSZ, SIG_DFL);
-    dup2(err, 2);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  ASSERT_GT(child, 0);
-  cli_result r = {cli_wait_status(child), "", cli_file_text(err_path)};
+  temp_directory capture;
+  cli_result r =
+      cli_run_limited(dir.path, capture.path,
+                      {"run", "--seed", "5", "--cycles", "0", "--xml", "w.xml", "--quiet"}, 4096);
   EXPECT_EQ(r.status, 5);
   expect_one_line_naming(r, "'w.xml'");
   EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
   EXPECT_EQ(cli_file_text(dir.path / "w.xml"), "old summary");
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir.path)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"err", "good.vld", "w.xml"}));
+  EXPECT_EQ(folder_names(dir.path), (std::vector<std::string>{"good.vld", "w.xml"}));
+}
+
+// All or nothing: when one output fails at the end (here the land dump, past a file-size limit
+// that the saved world fits under), no other output replaces its old file, and nothing goes
+// into standard output either.
+TEST_F(CliWorldFile, AFailedOutputReplacesNoOtherFile) {
+  file_put(dir.path / "keep.vld", "old world");
+  temp_directory capture;
+  cli_result r = cli_run_limited(dir.path, capture.path,
+                                 {"run", "--seed", "5", "--cycles", "3", "--save", "keep.vld",
+                                  "--dump-land", "land.bin", "--stats", "/dev/stdout", "--quiet"},
+                                 16384);
+  EXPECT_EQ(r.status, 5);
+  EXPECT_NE(r.err.find("'land.bin'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(cli_file_text(dir.path / "keep.vld"), "old world");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(folder_names(dir.path), (std::vector<std::string>{"good.vld", "keep.vld"}));
+
+  // the same outputs without the limit are all written
+  cli_result whole = cli_run(dir.path, {"run", "--seed", "5", "--cycles", "3", "--save", "keep.vld",
+                                        "--dump-land", "land.bin", "--quiet"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(cli_file_text(dir.path / "keep.vld").rfind("/*", 0), 0u);
+  EXPECT_EQ(cli_file_text(dir.path / "land.bin").size(), 65536u);
 }
 
 TEST_F(CliWorldFile, ControlCharactersInANameStayInOneLine) {

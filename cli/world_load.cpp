@@ -1,0 +1,39 @@
+#include "cli/world_load.h"
+
+#include <vector>
+
+#include "cli/engine_errors.h"
+#include "cli/messages.h"
+#include "core/world_open.h"
+#include "files/world_file.h"
+#include "io/disk_file.h"
+
+namespace {
+
+// A saved world holds a few hundred bytes a being; anything near this size is something else.
+constexpr std::size_t world_file_limit = 64u << 20;
+
+}  // namespace
+
+std::int32_t world_load_file(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  disk_problem problem;
+  if (disk_file_read(path.c_str(), world_file_limit, bytes, problem) != 0) {
+    message_print(message_quote(path) + ": " + disk_problem_text(problem));
+    return -1;
+  }
+  // An empty vector may have no storage; the loader tells "no bytes" from "no length".
+  std::uint8_t none = 0;
+  std::uint8_t* start = bytes.empty() ? &none : bytes.data();
+  if (world_load_text(start, static_cast<std::uint32_t>(bytes.size())) != 0) {
+    std::string reasons = engine_errors_take();
+    message_print(
+        message_quote(path) + ": the world file was refused: " +
+        (reasons.empty() ? "it does not start with a known signature and version" : reasons));
+    return -1;
+  }
+  // The loader filled the clock and the beings; regrow the island and settle the weather.
+  world_open(0, 0);
+  engine_errors_restart();
+  return 0;
+}
