@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/engine_errors.h"
+#include "cli/load_problem.h"
 #include "cli/messages.h"
 #include "core/world_open.h"
 #include "files/world_file.h"
@@ -22,16 +23,22 @@ std::int32_t world_load_file(const std::string& path) {
     message_print(message_quote(path) + ": " + disk_problem_text(problem));
     return -1;
   }
+  // The loader strips the text in place; the places it reports are found in this copy.
+  const std::vector<std::uint8_t> original = bytes;
   // An empty vector may have no storage; the loader tells "no bytes" from "no length".
   std::uint8_t none = 0;
   std::uint8_t* start = bytes.empty() ? &none : bytes.data();
-  if (world_load_text(start, static_cast<std::uint32_t>(bytes.size())) != 0) {
+  read_stop stop = {};
+  if (world_load_text(start, static_cast<std::uint32_t>(bytes.size()), &stop) != 0) {
+    // The loader's own words, exactly as it reported them, go beside the place.
     std::string reasons = engine_errors_take();
-    message_print(
-        message_quote(path) + ": the world file was refused: " +
-        (reasons.empty() ? "it does not start with a known signature and version" : reasons));
+    std::string why = bytes.empty() ? "is empty" : load_refusal_text(stop, original);
+    message_print(message_quote(path) + " " + why + "; the world file was refused" +
+                  (reasons.empty() ? std::string() : " (the loader said: " + reasons + ")"));
     return -1;
   }
+  std::string warning = load_warning_text(stop, original);
+  if (!warning.empty()) message_print(message_quote(path) + " " + warning);
   // The loader filled the clock and the beings; regrow the island and settle the weather.
   world_open(0, 0);
   engine_errors_restart();

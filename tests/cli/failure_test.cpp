@@ -128,10 +128,11 @@ TEST_F(CliWorldFile, UnreadableOrRefusedFilesGiveOneLineAndStatusThree) {
       {"missing.vld", "", false, "No such file"},
       {"folder.vld", "", false, "Is a directory"},
       {"empty.vld", "", true, "refused"},
-      {"land-first.vld", "lnd{\r\n\ttim=5;\r\n};\r\n", true, "signature"},
+      {"land-first.vld", "lnd{\r\n\ttim=5;\r\n};\r\n", true, "simulation section (sim{)"},
       {"version.vld", "sim{\r\n\tsig=22084;\r\n\tver=1;\r\n};\r\n", true, "signature"},
       {"signature.vld", "sim{\r\n\tsig=22085;\r\n\tver=0;\r\n};\r\n", true, "signature"},
-      {"unknown-tag.vld", simulation + "lnd{\r\n\txyz=5;\r\n};\r\n", true, "refused: "},
+      {"unknown-tag.vld", simulation + "lnd{\r\n\txyz=5;\r\n};\r\n", true,
+       "unknown tag \"xyz=\""},
       {"crowd.vld", crowd, true, "Too many apes"},
       {"text.vld", "hello, world\n", true, "refused"},
   };
