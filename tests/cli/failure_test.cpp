@@ -59,6 +59,13 @@ TEST(CliArguments, EachBadArgumentGivesOneLineAndStatusTwo) {
       {{"bench", "--beings", "0"}, "--beings"},
       {{"bench", "--cycles", "0"}, "--cycles"},
       {{"bench", "--beings", "90"}, "89"},
+      // the runner's own words for these, and where to look for help
+      {{"run", "--seed", "1", "--cycles", "5", "--seed", "2"}, "--seed is given twice"},
+      {{"run", "--xml=a.xml", "--xml=b.xml"}, "--xml is given twice"},
+      {{"run", "--bogus"}, "see veldmoor-cli run --help"},
+      {{"bench", "--beings", "90"}, "from 1 to 89"},
+      {{"run", "--save-every", "10"}, "--save FILE"},
+      {{"run", "--save", "a.vld", "--save-every", "0"}, "--save-every"},
   };
   for (const refusal& c : cases) {
     std::string shown;
@@ -83,16 +90,22 @@ TEST(CliArguments, HelpDocumentsEveryOptionWithAnExample) {
 
   cli_result run = cli_run(dir.path, {"run", "--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* option :
-       {"--seed", "--cycles", "--days", "--load", "--save", "--xml", "--dump-brains", "--dump-land",
-        "--dump-weather", "--stats", "--stats-every", "--quiet", "Example", "Exit status"}) {
+  for (const char* option : {"--seed", "--cycles", "--days", "--load", "--save", "--save-every",
+                             "--xml", "--dump-brains", "--dump-land", "--dump-weather", "--stats",
+                             "--stats-every", "--quiet", "Example", "Exit status", "130", "143"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   cli_result bench = cli_run(dir.path, {"bench", "--help"});
   EXPECT_EQ(bench.status, 0);
-  for (const char* option : {"--beings", "--cycles", "Example"}) {
+  for (const char* option : {"--beings", "1 to 89", "--cycles", "Example"}) {
     EXPECT_NE(bench.out.find(option), std::string::npos) << option;
   }
+
+  cli_result version = cli_run(dir.path, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("veldmoor-cli ", 0), 0u) << version.out;
+  EXPECT_NE(version.out.find("signature 22084, format version 0"), std::string::npos)
+      << version.out;
 }
 
 class CliWorldFile : public ::testing::Test {
@@ -131,8 +144,7 @@ TEST_F(CliWorldFile, UnreadableOrRefusedFilesGiveOneLineAndStatusThree) {
       {"land-first.vld", "lnd{\r\n\ttim=5;\r\n};\r\n", true, "simulation section (sim{)"},
       {"version.vld", "sim{\r\n\tsig=22084;\r\n\tver=1;\r\n};\r\n", true, "signature"},
       {"signature.vld", "sim{\r\n\tsig=22085;\r\n\tver=0;\r\n};\r\n", true, "signature"},
-      {"unknown-tag.vld", simulation + "lnd{\r\n\txyz=5;\r\n};\r\n", true,
-       "unknown tag \"xyz=\""},
+      {"unknown-tag.vld", simulation + "lnd{\r\n\txyz=5;\r\n};\r\n", true, "unknown tag \"xyz=\""},
       {"crowd.vld", crowd, true, "Too many apes"},
       {"text.vld", "hello, world\n", true, "refused"},
   };

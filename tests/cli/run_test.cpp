@@ -155,6 +155,33 @@ TEST(CliRun, WithoutASeedTheClockPicksOneAndPrintsIt) {
   EXPECT_EQ(cli_file_text(dir.path / "a.vld"), cli_file_text(dir.path / "b.vld"));
 }
 
+// The closing line agrees with the statistics: the cycles, the clock, the population by sex,
+// the births and deaths of the whole run, and what was written.
+TEST(CliRun, SummaryLineTellsWhereTheRunEnded) {
+  temp_directory dir;
+  cli_result r = cli_run(dir.path, {"run", "--seed", "42", "--cycles", "1500", "--stats", "s.csv",
+                                    "--stats-every", "7", "--save", "w.vld"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  auto rows = stats_rows(cli_file_text(dir.path / "s.csv"));
+  std::uint64_t births_sum = 0, deaths_sum = 0;
+  for (const auto& row : rows) {
+    births_sum += row[births];
+    deaths_sum += row[deaths];
+  }
+  const auto& last = rows.back();
+  auto plural = [](std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  const std::string expected = "veldmoor-cli: 1500 cycles run, now day 1 at 01:00; " +
+                               plural(last[population], "being", "beings") + " (" +
+                               plural(last[females], "female", "females") + ", " +
+                               plural(last[males], "male", "males") + "); " +
+                               plural(births_sum, "birth", "births") + ", " +
+                               plural(deaths_sum, "death", "deaths") + "; wrote 'w.vld', 's.csv'\n";
+  EXPECT_EQ(r.err, expected);
+}
+
 TEST(CliRun, StatisticsEndWithTheLastCycle) {
   temp_directory dir;
   cli_result r = cli_run(dir.path, {"run", "--seed", "3", "--cycles", "130", "--stats", "s.csv"});
