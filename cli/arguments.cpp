@@ -11,8 +11,8 @@
 #include "cli/messages.h"
 #include "cli/program_version.h"
 #include "cli/run_outputs.h"
-#include "core/world_block.h"
 #include "files/world_file.h"
+#include "world/world_block.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "cli/run_stats.h"
 #include "cli/run_summary.h"
 #include "cli/world_load.h"
-#include "core/world.h"
-#include "core/world_cycle.h"
-#include "core/world_open.h"
+#include "io/run_log_file.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
 
 namespace {
 
@@ -26,6 +26,57 @@ const run_output* save_output(const std::vector<run_output>& outputs) {
     if (output.compose == output_save) return &output;
   }
   return nullptr;
+}
+
+// The run itself over the program's simulation: open, load, cycles, outputs.
+int run_world(simulation& sim, const run_options& options, const std::vector<run_output>& outputs,
+              std::uint32_t seed) {
+  if (world_open(sim, open_mode::start, seed) == nullptr) {
+    message_print("cannot obtain the memory for a world");
+    return exit_failed;
+  }
+  engine_errors_restart(sim.w.report);
+
+  if (!options.load.empty() && world_load_file(sim, options.load) != 0) {
+    world_release(sim);
+    return exit_world_refused;
+  }
+
+  run_stats stats;
+  run_stats_start(stats, sim, !options.stats.empty(), seed, options.stats_every);
+  const run_output_source source = {&sim, &stats};
+  const run_output* checkpoint = options.save_every == 0 ? nullptr : save_output(outputs);
+
+  std::uint64_t done = 0;
+  progress_bar_start(options.cycles, !options.quiet);
+  // The flag is looked at between cycles only, so an interrupt lets the cycle under way end.
+  while (done < options.cycles && interrupt_signal() == 0) {
+    world_step(sim);
+    done += 1;
+    run_stats_after_cycle(stats, sim, done);
+    engine_errors_print(sim.w.report);
+    if (checkpoint != nullptr && done % options.save_every == 0 && done < options.cycles)
+      output_write_alone(*checkpoint, source);
+    progress_bar_advance(done);
+  }
+  if (done == options.cycles) progress_bar_finish();
+  run_stats_finish(stats, sim, done);
+
+  const int interrupted = interrupt_signal();
+  if (interrupted != 0) {
+    progress_bar_wipe();
+    message_print(std::string("interrupted by ") + interrupt_name(interrupted) + " after cycle " +
+                  std::to_string(done) + " of " + std::to_string(options.cycles) +
+                  (outputs.empty() ? std::string() : "; the outputs are of that cycle"));
+  }
+  std::vector<std::string> written;
+  int status = outputs_write(outputs, source, written);
+  engine_errors_print(sim.w.report);
+  if (!options.quiet) message_print(run_summary_text(sim, done, stats, written));
+
+  world_release(sim);
+  if (status == exit_done && interrupted != 0) status = interrupt_status(interrupted);
+  return status;
 }
 
 }  // namespace
@@ -52,51 +103,13 @@ int run_command(const run_options& options) {
                   std::to_string(seed) + " runs this world again)");
   }
 
-  if (world_open(2, seed) == nullptr) {
-    message_print("cannot obtain the memory for a world");
-    return exit_failed;
-  }
-  engine_errors_restart();
-
-  if (!options.load.empty() && world_load_file(options.load) != 0) {
-    world_release();
-    return exit_world_refused;
-  }
-
-  run_stats stats;
-  run_stats_start(stats, !options.stats.empty(), seed, options.stats_every);
-  const run_output_source source = {&stats};
-  const run_output* checkpoint = options.save_every == 0 ? nullptr : save_output(outputs);
-
-  std::uint64_t done = 0;
-  progress_bar_start(options.cycles, !options.quiet);
-  // The flag is looked at between cycles only, so an interrupt lets the cycle under way end.
-  while (done < options.cycles && interrupt_signal() == 0) {
-    run_stats_before_cycle(stats);
-    world_step();
-    done += 1;
-    run_stats_after_cycle(stats, done);
-    engine_errors_print();
-    if (checkpoint != nullptr && done % options.save_every == 0 && done < options.cycles)
-      output_write_alone(*checkpoint, source);
-    progress_bar_advance(done);
-  }
-  if (done == options.cycles) progress_bar_finish();
-  run_stats_finish(stats, done);
-
-  const int interrupted = interrupt_signal();
-  if (interrupted != 0) {
-    progress_bar_wipe();
-    message_print(std::string("interrupted by ") + interrupt_name(interrupted) + " after cycle " +
-                  std::to_string(done) + " of " + std::to_string(options.cycles) +
-                  (outputs.empty() ? std::string() : "; the outputs are of that cycle"));
-  }
-  std::vector<std::string> written;
-  int status = outputs_write(outputs, source, written);
-  engine_errors_print();
-  if (!options.quiet) message_print(run_summary_text(done, stats, written));
-
-  world_release();
-  if (status == exit_done && interrupted != 0) status = interrupt_status(interrupted);
+  // The run's one world. A run log, once a script opens one, is a time-stamped file in the
+  // current folder, as the desktop writes it.
+  simulation sim;
+  run_log_file log_file;
+  run_log_sink_set(sim.w.report.log, run_log_file_sink(log_file));
+  const int status = run_world(sim, options, outputs, seed);
+  // the log closes before its file record goes
+  run_log_sink_set(sim.w.report.log, {});
   return status;
 }

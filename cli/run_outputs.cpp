@@ -2,18 +2,18 @@
 
 #include "beings/brain_cells.h"
 #include "cli/engine_errors.h"
-#include "core/world.h"
 #include "files/world_file.h"
+#include "files/world_xml.h"
 #include "land/landscape.h"
 #include "land/weather_grid.h"
 
 namespace {
 
 // A writer that gave no text has reported why in the engine's list.
-std::int32_t engine_text_take(text_output text, const char* what, std::vector<std::uint8_t>& bytes,
-                              std::string& failure) {
+std::int32_t engine_text_take(const simulation& sim, text_output text, const char* what,
+                              std::vector<std::uint8_t>& bytes, std::string& failure) {
   if (text.bytes == nullptr) {
-    std::string reasons = engine_errors_take();
+    std::string reasons = engine_errors_take(sim.w.report);
     failure = std::string("cannot compose ") + what + (reasons.empty() ? "" : ": " + reasons);
     return -1;
   }
@@ -22,15 +22,15 @@ std::int32_t engine_text_take(text_output text, const char* what, std::vector<st
   return 0;
 }
 
-std::int32_t output_xml(const run_output_source&, std::vector<std::uint8_t>& bytes,
+std::int32_t output_xml(const run_output_source& source, std::vector<std::uint8_t>& bytes,
                         std::string& failure) {
-  return engine_text_take(world_xml(), "the XML summary", bytes, failure);
+  return engine_text_take(*source.sim, world_xml(source.sim->w), "the XML summary", bytes, failure);
 }
 
 // Each live being's whole brain grid, 65536 bytes, in slot order.
-std::int32_t output_brains(const run_output_source&, std::vector<std::uint8_t>& bytes,
+std::int32_t output_brains(const run_output_source& source, std::vector<std::uint8_t>& bytes,
                            std::string&) {
-  const world& w = the_world;
+  const world& w = source.sim->w;
   bytes.assign(static_cast<std::size_t>(w.number_beings) * brain_grid_size, 0);
   for (std::uint32_t slot = 0; slot < w.number_beings; ++slot) {
     brain_grid_copy_out(w, slot, bytes.data() + static_cast<std::size_t>(slot) * brain_grid_size);
@@ -39,17 +39,18 @@ std::int32_t output_brains(const run_output_source&, std::vector<std::uint8_t>& 
 }
 
 // The 65536 heights of the island, row by row.
-std::int32_t output_land(const run_output_source&, std::vector<std::uint8_t>& bytes, std::string&) {
-  const std::uint8_t* heights = landscape_topography(*the_world.land);
+std::int32_t output_land(const run_output_source& source, std::vector<std::uint8_t>& bytes,
+                         std::string&) {
+  const std::uint8_t* heights = landscape_topography(*source.sim->w.land);
   bytes.assign(heights, heights + map_cells);
   return 0;
 }
 
 // The weather grid's values as 32-bit little-endian words: the pressure and forcing values in
 // grid order, then the change total.
-std::int32_t output_weather(const run_output_source&, std::vector<std::uint8_t>& bytes,
+std::int32_t output_weather(const run_output_source& source, std::vector<std::uint8_t>& bytes,
                             std::string&) {
-  const weather_grid& grid = *the_world.weather;
+  const weather_grid& grid = *source.sim->w.weather;
   bytes.clear();
   bytes.reserve((weather_values + 1) * 4);
   auto word_add = [&bytes](std::int32_t value) {
@@ -70,9 +71,10 @@ std::int32_t output_stats(const run_output_source& source, std::vector<std::uint
 
 }  // namespace
 
-std::int32_t output_save(const run_output_source&, std::vector<std::uint8_t>& bytes,
+std::int32_t output_save(const run_output_source& source, std::vector<std::uint8_t>& bytes,
                          std::string& failure) {
-  return engine_text_take(world_save_text(), "the saved world", bytes, failure);
+  return engine_text_take(*source.sim, world_save_text(source.sim->w), "the saved world", bytes,
+                          failure);
 }
 
 std::vector<run_output> run_outputs_asked(const run_options& options) {

@@ -13,9 +13,11 @@
 
 #include "cli/arguments.h"
 #include "cli/run_stats.h"
+#include "world/simulation.h"
 
-// What the composers read besides the world.
+// What the composers read: the run's simulation and its statistics.
 struct run_output_source {
+  const simulation* sim;
   const run_stats* stats;
 };
 

@@ -4,7 +4,6 @@
 
 #include "beings/being.h"
 #include "cli/messages.h"
-#include "core/world.h"
 #include "land/landscape.h"
 
 namespace {
@@ -15,9 +14,9 @@ std::string count_text(std::uint64_t count, const char* one, const char* many) {
 
 }  // namespace
 
-std::string run_summary_text(std::uint64_t cycles, const run_stats& stats,
+std::string run_summary_text(const simulation& sim, std::uint64_t cycles, const run_stats& stats,
                              const std::vector<std::string>& written) {
-  const world& w = the_world;
+  const world& w = sim.w;
   std::uint32_t females = 0;
   for (std::uint32_t i = 0; i < w.number_beings; ++i) {
     if (being_is_female(w.beings[i])) ++females;
@@ -29,8 +28,8 @@ std::string run_summary_text(std::uint64_t cycles, const run_stats& stats,
                      count_text(w.number_beings, "being", "beings") + " (" +
                      count_text(females, "female", "females") + ", " +
                      count_text(w.number_beings - females, "male", "males") + "); " +
-                     count_text(stats.births_total, "birth", "births") + ", " +
-                     count_text(stats.deaths_total, "death", "deaths") + "; ";
+                     count_text(run_stats_births(stats, sim), "birth", "births") + ", " +
+                     count_text(run_stats_deaths(stats, sim), "death", "deaths") + "; ";
   if (written.empty()) return text + "no output written";
   text += "wrote ";
   for (std::size_t k = 0; k < written.size(); ++k)

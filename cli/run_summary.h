@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "cli/run_stats.h"
+#include "world/simulation.h"
 
 // E.g. "1440 cycles run, now day 3 at 00:00; 21 beings (10 females, 11 males); 4 births, 5
 // deaths; wrote 'w.vld', 'w.xml'", from the world as it stands.
-std::string run_summary_text(std::uint64_t cycles, const run_stats& stats,
+std::string run_summary_text(const simulation& sim, std::uint64_t cycles, const run_stats& stats,
                              const std::vector<std::string>& written);

@@ -5,9 +5,9 @@
 #include "cli/engine_errors.h"
 #include "cli/load_problem.h"
 #include "cli/messages.h"
-#include "core/world_open.h"
 #include "files/world_file.h"
 #include "io/disk_file.h"
+#include "world/world_open.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr std::size_t world_file_limit = 64u << 20;
 
 }  // namespace
 
-std::int32_t world_load_file(const std::string& path) {
+std::int32_t world_load_file(simulation& sim, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   disk_problem problem;
   if (disk_file_read(path.c_str(), world_file_limit, bytes, problem) != 0) {
@@ -29,9 +29,9 @@ std::int32_t world_load_file(const std::string& path) {
   std::uint8_t none = 0;
   std::uint8_t* start = bytes.empty() ? &none : bytes.data();
   read_stop stop = {};
-  if (world_load_text(start, static_cast<std::uint32_t>(bytes.size()), &stop) != 0) {
+  if (world_load_text(sim.w, start, static_cast<std::uint32_t>(bytes.size()), &stop) != 0) {
     // The loader's own words, exactly as it reported them, go beside the place.
-    std::string reasons = engine_errors_take();
+    std::string reasons = engine_errors_take(sim.w.report);
     std::string why = bytes.empty() ? "is empty" : load_refusal_text(stop, original);
     message_print(message_quote(path) + " " + why + "; the world file was refused" +
                   (reasons.empty() ? std::string() : " (the loader said: " + reasons + ")"));
@@ -40,7 +40,7 @@ std::int32_t world_load_file(const std::string& path) {
   std::string warning = load_warning_text(stop, original);
   if (!warning.empty()) message_print(message_quote(path) + " " + warning);
   // The loader filled the clock and the beings; regrow the island and settle the weather.
-  world_open(0, 0);
-  engine_errors_restart();
+  world_open(sim, open_mode::saved, 0);
+  engine_errors_restart(sim.w.report);
   return 0;
 }

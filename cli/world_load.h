@@ -5,5 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "world/simulation.h"
+
 // 0 with the world replaced; -1 after one line naming the file, the world as it was.
-std::int32_t world_load_file(const std::string& path);
+std::int32_t world_load_file(simulation& sim, const std::string& path);

@@ -71,18 +71,18 @@ std::int32_t tagged_read_tag(text_reader& reader, const file_tag* table) {
   return -1;
 }
 
-std::int32_t tagged_read_number(text_reader& reader, std::uint8_t flags, std::uint8_t* destination,
-                                read_stop* stop) {
+std::int32_t tagged_read_number(diagnostics& report, text_reader& reader, std::uint8_t flags,
+                                std::uint8_t* destination, read_stop* stop) {
   const std::uint8_t type = flags & 7;
   if (type != value_byte && type != value_two_bytes) {
     stop_at(stop, read_stop_kind::type_unknown, reader, reader.position, 0);
-    return report_error("Type not found");
+    return report_error(report, "Type not found");
   }
   const std::uint32_t start = reader.position;
   std::uint8_t c = reader_next_byte(reader);
   if (!byte_is_digit(c)) {
     stop_at(stop, read_stop_kind::number_missing, reader, start, 1);
-    return report_error("Expected number not found");
+    return report_error(report, "Expected number not found");
   }
   std::uint32_t value = 0;
   // taking digits stops once value passes 65534, so it stays below 655350; a digit left
@@ -94,13 +94,13 @@ std::int32_t tagged_read_number(text_reader& reader, std::uint8_t flags, std::ui
   if (type == value_byte) {
     if (value > 255) {
       stop_at(stop, read_stop_kind::byte_too_big, reader, start, 0, value);
-      return report_error("Expected byte too big");
+      return report_error(report, "Expected byte too big");
     }
     destination[0] = static_cast<std::uint8_t>(value);
   } else {
     if (value > 65535) {
       stop_at(stop, read_stop_kind::two_bytes_too_big, reader, start, 0, value);
-      return report_error("Expected two byte too big");
+      return report_error(report, "Expected two byte too big");
     }
     const std::uint16_t two = static_cast<std::uint16_t>(value);
     std::memcpy(destination, &two, 2);
@@ -114,13 +114,13 @@ std::int32_t tagged_read_number(text_reader& reader, std::uint8_t flags, std::ui
                                     ? reader.position
                                     : reader.position - 1;
     stop_at(stop, read_stop_kind::number_ends_badly, reader, ended, 1, value, more ? 1 : 0);
-    return report_error("Number ends incorrectly");
+    return report_error(report, "Number ends incorrectly");
   }
   return 0;
 }
 
-std::int32_t tagged_read_record(text_reader& reader, std::uint8_t* record, const file_tag* table,
-                                read_stop* stop) {
+std::int32_t tagged_read_record(diagnostics& report, text_reader& reader, std::uint8_t* record,
+                                const file_tag* table, read_stop* stop) {
   std::int32_t current = -1;  // no section started
   if (stop != nullptr) {
     stop->section = 0;
@@ -150,7 +150,7 @@ std::int32_t tagged_read_record(text_reader& reader, std::uint8_t* record, const
     if (current == -1) {
       if (row.tag[3] != '{') {
         stop_at(stop, read_stop_kind::start_expected, reader, tag_at, 4);
-        return report_error("{ expected in the file");
+        return report_error(report, "{ expected in the file");
       }
       current = row.section;
       if (stop != nullptr) {
@@ -160,53 +160,54 @@ std::int32_t tagged_read_record(text_reader& reader, std::uint8_t* record, const
     } else if (row.section != current) {
       stop_at(stop, read_stop_kind::wrong_section, reader, tag_at, 4, row.section);
       if (stop != nullptr) stop->row = found;
-      return report_error("Wrong start in file");
+      return report_error(report, "Wrong start in file");
     }
     if (stop != nullptr) stop->row = found;
     const std::uint32_t width = value_width(row.type);
     for (std::uint32_t k = 0; k < row.count; ++k) {
       const std::uint8_t more = k + 1 < row.count ? number_more_follow : 0;
-      if (tagged_read_number(reader, row.type | more, record + row.offset + k * width, stop) != 0)
+      if (tagged_read_number(report, reader, row.type | more, record + row.offset + k * width,
+                             stop) != 0)
         return -1;
     }
   }
 }
 
-std::int32_t tagged_write_number(text_buffer& buffer, std::uint16_t value, char separator,
-                                 std::uint8_t flags) {
-  if (text_buffer_number(buffer, value, 0, 0) != 0) return -1;
+std::int32_t tagged_write_number(diagnostics& report, text_buffer& buffer, std::uint16_t value,
+                                 char separator, std::uint8_t flags) {
+  if (text_buffer_number(report, buffer, value, 0, 0) != 0) return -1;
   const char text[2] = {separator, '\0'};
-  return text_buffer_write(buffer, text, flags);
+  return text_buffer_write(report, buffer, text, flags);
 }
 
-std::int32_t tagged_write_record(text_buffer& buffer, const std::uint8_t* record,
-                                 const file_tag* table, const char* const* texts,
-                                 std::uint8_t section) {
+std::int32_t tagged_write_record(diagnostics& report, text_buffer& buffer,
+                                 const std::uint8_t* record, const file_tag* table,
+                                 const char* const* texts, std::uint8_t section) {
   const std::uint8_t line_and_tab = write_line_end | write_tab;
   if (section == section_header) {
-    if (text_buffer_write(buffer, "/*", line_and_tab) != 0 ||
-        text_buffer_write(buffer, texts[0], 0) != 0 ||
-        text_buffer_write(buffer, texts[1], line_and_tab) != 0 ||
-        text_buffer_write(buffer, texts[2], 0) != 0 ||
-        text_buffer_write(buffer, texts[3], 0) != 0 ||
-        text_buffer_write(buffer, texts[4], write_line_end) != 0 ||
-        text_buffer_write(buffer, "*/", write_line_end) != 0 ||
-        text_buffer_write(buffer, "", write_line_end) != 0)
+    if (text_buffer_write(report, buffer, "/*", line_and_tab) != 0 ||
+        text_buffer_write(report, buffer, texts[0], 0) != 0 ||
+        text_buffer_write(report, buffer, texts[1], line_and_tab) != 0 ||
+        text_buffer_write(report, buffer, texts[2], 0) != 0 ||
+        text_buffer_write(report, buffer, texts[3], 0) != 0 ||
+        text_buffer_write(report, buffer, texts[4], write_line_end) != 0 ||
+        text_buffer_write(report, buffer, "*/", write_line_end) != 0 ||
+        text_buffer_write(report, buffer, "", write_line_end) != 0)
       return -1;
     return 0;
   }
 
   std::size_t row = 0;
   while (!row_is_end(table[row]) && table[row].section != section) ++row;
-  if (row_is_end(table[row])) return report_error("File command not found");
+  if (row_is_end(table[row])) return report_error(report, "File command not found");
 
   char tag[5] = {};
   std::memcpy(tag, table[row].tag, 4);
-  if (text_buffer_write(buffer, tag, line_and_tab) != 0) return -1;
+  if (text_buffer_write(report, buffer, tag, line_and_tab) != 0) return -1;
   for (++row; !row_is_end(table[row]) && table[row].section == section; ++row) {
     const file_tag& field = table[row];
     std::memcpy(tag, field.tag, 4);
-    if (text_buffer_write(buffer, tag, 0) != 0) return -1;
+    if (text_buffer_write(report, buffer, tag, 0) != 0) return -1;
     const bool last_row = row_is_end(table[row + 1]) || table[row + 1].section != section;
     const std::uint32_t width = value_width(field.type);
     for (std::uint32_t k = 0; k < field.count; ++k) {
@@ -215,14 +216,14 @@ std::int32_t tagged_write_record(text_buffer& buffer, const std::uint8_t* record
       if (width == 2) std::memcpy(&value, at, 2);
       const bool last_value = k + 1 == field.count;
       const std::int32_t written =
-          last_value
-              ? tagged_write_number(buffer, value, ';', last_row ? write_line_end : line_and_tab)
-              : tagged_write_number(buffer, value, ',', 0);
+          last_value ? tagged_write_number(report, buffer, value, ';',
+                                           last_row ? write_line_end : line_and_tab)
+                     : tagged_write_number(report, buffer, value, ',', 0);
       if (written != 0) return -1;
     }
   }
-  if (text_buffer_write(buffer, "};", write_line_end) != 0 ||
-      text_buffer_write(buffer, "", write_line_end) != 0)
+  if (text_buffer_write(report, buffer, "};", write_line_end) != 0 ||
+      text_buffer_write(report, buffer, "", write_line_end) != 0)
     return -1;
   return 0;
 }

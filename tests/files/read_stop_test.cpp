@@ -15,9 +15,9 @@
 
 namespace {
 
-std::vector<std::string> reported() {
+std::vector<std::string> reported(const diagnostics& report) {
   std::vector<std::string> texts;
-  for (int i = 0; i < errors.error_count; ++i) texts.emplace_back(errors.slots[i]);
+  for (int i = 0; i < report.errors.error_count; ++i) texts.emplace_back(report.errors.slots[i]);
   return texts;
 }
 
@@ -30,19 +30,19 @@ struct section_reading {
 
 // Reads sections of an already stripped text until the end, a fault or "};" with no section.
 section_reading sections_read(const std::string& text, bool with_stop) {
-  report_error(nullptr);
+  diagnostics report = {};
   std::vector<std::uint8_t> bytes(text.begin(), text.end());
   text_reader reader = {static_cast<std::uint32_t>(bytes.size()), 0, bytes.data()};
   section_reading reading;
   reading.record.assign(32, 0xEE);
   std::memset(&reading.stop, 0x5A, sizeof reading.stop);
   for (;;) {
-    std::int32_t result = tagged_read_record(reader, reading.record.data(), file_tags,
+    std::int32_t result = tagged_read_record(report, reader, reading.record.data(), file_tags,
                                              with_stop ? &reading.stop : nullptr);
     reading.results.push_back(result);
     if (result < 1 || result > 3) break;
   }
-  reading.errors = reported();
+  reading.errors = reported(report);
   return reading;
 }
 
