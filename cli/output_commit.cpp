@@ -1,5 +1,7 @@
 #include "cli/output_commit.h"
 
+#include <filesystem>
+
 #include "cli/exit_status.h"
 #include "cli/messages.h"
 #include "io/file_replace.h"
@@ -15,12 +17,27 @@ void problem_print(const run_output& output, const std::string& text) {
 
 int outputs_check(const std::vector<run_output>& outputs) {
   int status = exit_done;
-  for (const run_output& output : outputs) {
+  std::vector<std::filesystem::path> files(outputs.size());
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
     file_target target;
     disk_problem problem;
-    if (file_target_resolve(output.path.c_str(), target, problem) != 0) {
-      problem_print(output, disk_problem_text(problem) + "; the run was not started");
+    if (file_target_resolve(outputs[k].path.c_str(), target, problem) != 0) {
+      problem_print(outputs[k], disk_problem_text(problem) + "; the run was not started");
       status = exit_output_failed;
+      continue;
+    }
+    if (target.kind != file_target_kind::file) continue;
+    // Names that differ may still lead to one file through links; the later would win.
+    std::error_code ignored;
+    files[k] = std::filesystem::weakly_canonical(target.path, ignored);
+    for (std::size_t i = 0; i < k; ++i) {
+      if (!files[i].empty() && files[i] == files[k]) {
+        message_print(std::string(outputs[i].option) + " " + message_quote(outputs[i].path) +
+                      " and " + outputs[k].option + " " + message_quote(outputs[k].path) +
+                      " lead to the same file " + message_quote(files[k].string()) +
+                      "; give each output its own file");
+        if (status == exit_done) status = exit_bad_arguments;
+      }
     }
   }
   return status;

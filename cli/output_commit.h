@@ -12,7 +12,7 @@
 #include "cli/run_outputs.h"
 
 // exit_done when every output can be written; otherwise exit_output_failed after one line
-// for each output that cannot.
+// for each output that cannot, or exit_bad_arguments when two lead to one file (through links).
 int outputs_check(const std::vector<run_output>& outputs);
 
 // Writes every output all or nothing; exit_done, or exit_output_failed after one line for each

@@ -62,7 +62,8 @@ int run_world(simulation& sim, const run_options& options, const std::vector<run
   if (done == options.cycles) progress_bar_finish();
   run_stats_finish(stats, sim, done);
 
-  const int interrupted = interrupt_signal();
+  // A signal during the last cycle came too late to cut the run short.
+  const int interrupted = done < options.cycles ? interrupt_signal() : 0;
   if (interrupted != 0) {
     progress_bar_wipe();
     message_print(std::string("interrupted by ") + interrupt_name(interrupted) + " after cycle " +
@@ -90,7 +91,8 @@ std::uint32_t run_seed_from_clock() {
 int run_command(const run_options& options) {
   // A typo in an output's path must not cost the run: find it before anything is done.
   const std::vector<run_output> outputs = run_outputs_asked(options);
-  if (outputs_check(outputs) != exit_done) return exit_output_failed;
+  const int checked = outputs_check(outputs);
+  if (checked != exit_done) return checked;
 
   // Before anything is said, so that whoever saw the first line can count on the handlers.
   interrupt_catch();

@@ -38,6 +38,20 @@ TEST(CliOutputTarget, LinksStayAndTheirTargetsGetTheContent) {
   EXPECT_EQ(cli_file_text(dir.path / "data" / "later.vld").rfind("/*", 0), 0u);
 }
 
+// Two names that lead to one file through links would leave only the output written last.
+TEST(CliOutputTarget, TwoOutputsLeadingToOneFileAreRefused) {
+  temp_directory dir;
+  fs::create_symlink("t.xml", dir.path / "a.xml");
+  fs::create_symlink("t.xml", dir.path / "b.vld");
+  cli_result r = cli_run(dir.path, {"run", "--seed", "1", "--cycles", "1", "--xml", "a.xml",
+                                    "--save", "b.vld", "--quiet"});
+  EXPECT_EQ(r.status, 2);
+  ASSERT_EQ(cli_lines(r.err).size(), 1u) << r.err;
+  EXPECT_NE(r.err.find("--save 'b.vld' and --xml 'a.xml' lead to the same file"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir.path / "t.xml"));
+}
+
 TEST(CliOutputTarget, StandardOutputByNameIsWrittenThrough) {
   struct stat before;
   ASSERT_EQ(lstat("/dev/stdout", &before), 0);
