@@ -6,12 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "beings/being.h"
 #include "core/error_report.h"
 #include "files/tagged_text.h"
 #include "files/text_reader.h"
+#include "files/world_file.h"
+#include "world/world_block.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
 
 namespace {
 
@@ -135,6 +143,69 @@ TEST(TextStripPlace, FindsTheLineAndColumnBeforeStripping) {
   text_reader reader = {static_cast<std::uint32_t>(copy.size()), 0, copy.data()};
   text_strip(reader);
   EXPECT_EQ(std::string(copy.begin(), copy.begin() + reader.size), "sim{sig=22084;//a/bend");
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The world's record and its block from the landscape to the end of the being table.
+std::vector<std::uint8_t> world_table_bytes(const simulation& sim) {
+  const std::uint8_t* block = sim.engine.block;
+  const std::size_t end =
+      being_table_offset + static_cast<std::size_t>(sim.w.max_beings) * sizeof(being);
+  std::vector<std::uint8_t> bytes(block + landscape_offset, block + end);
+  const std::uint8_t* count = reinterpret_cast<const std::uint8_t*>(&sim.w.number_beings);
+  bytes.insert(bytes.end(), count, count + sizeof sim.w.number_beings);
+  return bytes;
+}
+
+// Over every kept fuzz input: the loader does the same with or without a stop to fill, and
+// the stop it fills names a reason for every refusal and an end for every success.
+TEST(ReadStop, KeptInputsLoadAlikeWithAStop) {
+  std::vector<fs::path> inputs;
+  const fs::path fuzz = fs::path(VELDMOOR_SOURCE_DIR) / "fuzz";
+  for (const fs::path& folder : {fuzz / "corpus", fuzz / "regressions"}) {
+    if (!fs::is_directory(folder)) continue;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+      if (entry.is_regular_file()) inputs.push_back(entry.path());
+  }
+  ASSERT_FALSE(inputs.empty());
+  simulation plain, told;
+  ASSERT_NE(world_open(plain, open_mode::start, 77), nullptr);
+  ASSERT_NE(world_open(told, open_mode::start, 77), nullptr);
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.string());
+    std::ifstream in(input, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (bytes.empty()) continue;
+    std::vector<std::uint8_t> copy = bytes;
+    error_list_clear(plain.w.report);
+    error_list_clear(told.w.report);
+    const std::int32_t a =
+        world_load_text(plain.w, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    read_stop stop;
+    std::memset(&stop, 0x5A, sizeof stop);
+    const std::int32_t b =
+        world_load_text(told.w, copy.data(), static_cast<std::uint32_t>(copy.size()), &stop);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(reported(plain.w.report), reported(told.w.report));
+    EXPECT_EQ(world_table_bytes(plain), world_table_bytes(told));
+    if (b == 0) {
+      EXPECT_TRUE(stop.kind == read_stop_kind::text_end || stop.kind == read_stop_kind::zero_byte)
+          << static_cast<int>(stop.kind);
+    } else {
+      EXPECT_NE(stop.kind, read_stop_kind::section_read);
+      EXPECT_NE(stop.kind, read_stop_kind::text_end);
+    }
+    EXPECT_LE(stop.found_length, sizeof stop.found);
+    EXPECT_LE(stop.at, bytes.size());
+  }
+  world_release(plain);
+  world_release(told);
 }
 
 }  // namespace
