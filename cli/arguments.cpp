@@ -167,8 +167,8 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
   run_command
       ->add_option("--save-every", numbers.save_every,
                    "also save the --save file every N cycles while running (each save "
-                   "replaces the last whole), so that a stopped run can go on with --load; the "
-                   "run goes on from each checkpoint as --load would start from it")
+                   "replaces the last whole), so that a stopped run can go on with --load from "
+                   "its last checkpoint and end as the unbroken run would")
       ->type_name("N")
       ->check(whole_number_check(1, count_most));
   run_command->add_option("--xml", run.xml, "write the XML summary of the world at the end")
