@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,13 +25,25 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Waits up to a minute for the condition; false if it never held.
+// True once the child has ended (it is not reaped, so cli_finish still collects it).
+bool child_ended(pid_t child) {
+  siginfo_t info = {};
+  return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == child;
+}
+
+// Waits up to a minute for the condition while the runner runs; false if it never held. A
+// runner still going then is stopped, so that no test leaves one behind.
 template <typename condition>
-bool wait_until(condition holds) {
+bool wait_until(const cli_running& running, condition holds) {
   for (auto deadline = std::chrono::steady_clock::now() + 60s;
-       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+       std::chrono::steady_clock::now() < deadline && !child_ended(running.child);
+       std::this_thread::sleep_for(10ms)) {
     if (holds()) return true;
   }
+  if (holds()) return true;
+  kill(running.child, SIGKILL);
+  cli_finish(running);
   return false;
 }
 
@@ -77,8 +90,9 @@ TEST(CliInterrupt, ASignalFinishesTheCycleAndWritesWholeOutputs) {
                    "--stats-every", "1", "--quiet"},
                   (capture.path / "out").string(), (capture.path / "err").string());
     ASSERT_GT(running.child, 0);
-    ASSERT_TRUE(wait_until(
-        [&] { return cli_file_text(running.err_path).find("seed ") != std::string::npos; }));
+    ASSERT_TRUE(wait_until(running, [&] {
+      return cli_file_text(running.err_path).find("seed ") != std::string::npos;
+    })) << cli_file_text(running.err_path);
     std::this_thread::sleep_for(50ms);
     kill(running.child, s.signal_number);
     cli_result r = cli_finish(running);
@@ -111,7 +125,8 @@ TEST(CliCheckpoint, AResumedRunEndsAsTheUnbrokenOne) {
                                    "--save-every", "500", "--quiet"},
                                   (capture.path / "out").string(), (capture.path / "err").string());
   ASSERT_GT(running.child, 0);
-  ASSERT_TRUE(wait_until([&] { return fs::exists(broken.path / "ck.vld"); }));
+  ASSERT_TRUE(wait_until(running, [&] { return fs::exists(broken.path / "ck.vld"); }))
+      << cli_file_text(running.err_path);
   kill(running.child, SIGKILL);
   EXPECT_EQ(cli_finish(running).status, 128 + SIGKILL);
 
