@@ -55,8 +55,10 @@ int run_world(simulation& sim, const run_options& options, const std::vector<run
     done += 1;
     run_stats_after_cycle(stats, sim, done);
     engine_errors_print(sim.w.report);
-    if (checkpoint != nullptr && done % options.save_every == 0 && done < options.cycles)
-      output_write_alone(*checkpoint, source);
+    if (checkpoint != nullptr && done % options.save_every == 0 && done < options.cycles &&
+        output_write_alone(*checkpoint, source) != 0)
+      message_print("the checkpoint of cycle " + std::to_string(done) +
+                    " was not written; the run goes on");
     progress_bar_advance(done);
   }
   if (done == options.cycles) progress_bar_finish();
