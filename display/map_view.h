@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/world.h"
+#include "beings/world_record.h"
 #include "display/pixel.h"
 #include "land/weather_grid.h"
 

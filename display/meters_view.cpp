@@ -344,7 +344,7 @@ void meters_draw(const world& w, std::uint8_t* meters) {
   const landscape& land = *w.land;
   const pixel_pen pen = pixel_pen_mono(meters);
   const std::int32_t weather_class =
-      weather_class_at(w.land, w.weather, b.location_x, b.location_y);
+      weather_class_at(w.report, w.land, w.weather, b.location_x, b.location_y);
 
   frames_draw(pen);
   for (std::uint32_t m = 0; m < 12; ++m) {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/world.h"
+#include "beings/world_record.h"
 
 constexpr std::uint32_t weather_icon_count = 7;
 constexpr std::uint32_t weather_icon_bytes = 128;  // 32 rows of 4 bytes, top row first

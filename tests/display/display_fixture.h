@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "beings/being.h"
-#include "core/world.h"
+#include "beings/world_record.h"
 #include "display/pixel.h"
 #include "land/landscape.h"
 #include "land/weather_grid.h"
