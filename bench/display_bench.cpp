@@ -73,6 +73,20 @@ void brain_draw_being(benchmark::State& state) {
 }
 BENCHMARK(brain_draw_being)->Unit(benchmark::kMicrosecond);
 
+// The worst case: every cell changed, so all 32768 are projected and drawn.
+void brain_draw_full_cloud(benchmark::State& state) {
+  std::vector<std::uint8_t> grid(brain_grid_bytes, 0);
+  for (std::uint32_t i = 0; i < brain_cell_count; ++i) grid[i] = 255;
+  std::vector<std::uint8_t> brain(8192, 255);
+  std::int32_t spin = 0;
+  for (auto _ : state) {
+    brain_draw(grid.data(), 118, spin, 1234, pixel_pen_mono(brain.data()));
+    spin = (spin + 2) & 255;
+    benchmark::DoNotOptimize(brain[0]);
+  }
+}
+BENCHMARK(brain_draw_full_cloud)->Unit(benchmark::kMicrosecond);
+
 void views_compose_all(benchmark::State& state) {
   simulation sim;
   if (!island_open(sim, static_cast<std::uint32_t>(state.range(0)))) {
