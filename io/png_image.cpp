@@ -41,6 +41,8 @@ bool encode(const png_picture& p, std::vector<std::uint8_t>* out) {
     return false;
   }
   png_set_write_fn(png, out, bytes_append, no_flush);
+  // Fast deflate: a flip-book writes a sheet every few cycles, and the pictures are small anyway.
+  png_set_compression_level(png, 1);
   int bit_depth = 8;
   int colour_type = PNG_COLOR_TYPE_RGB;
   if (p.kind == png_pixels::mono) {
