@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "cli/engine_errors.h"
@@ -13,6 +14,7 @@
 #include "cli/run_outputs.h"
 #include "cli/run_stats.h"
 #include "cli/run_summary.h"
+#include "cli/snapshot.h"
 #include "cli/world_load.h"
 #include "io/run_log_file.h"
 #include "world/world_cycle.h"
@@ -26,6 +28,19 @@ const run_output* save_output(const std::vector<run_output>& outputs) {
     if (output.compose == output_save) return &output;
   }
   return nullptr;
+}
+
+// Checks every output before the run; the pictures' folder is made (when missing) once the
+// other outputs have passed, so that a refused run leaves no new folder behind.
+int run_outputs_prepare(const run_options& options, const std::vector<run_output>& outputs) {
+  std::vector<run_output> files, pictures;
+  for (const run_output& output : outputs)
+    (std::string(output.option) == "--snapshot" ? pictures : files).push_back(output);
+  const int checked = outputs_check(files);
+  if (checked != exit_done) return checked;
+  if (!options.snapshot.empty() && snapshot_folder_make(options.snapshot) != 0)
+    return exit_output_failed;
+  return outputs_check(pictures);
 }
 
 // The run itself over the program's simulation: open, load, cycles, outputs.
@@ -47,6 +62,9 @@ int run_world(simulation& sim, const run_options& options, const std::vector<run
   const run_output_source source = {&sim, &stats};
   const run_output* checkpoint = options.save_every == 0 ? nullptr : save_output(outputs);
 
+  bool sheets = !options.snapshot.empty() && options.snapshot_every != 0;
+  bool sheets_failed = false;
+
   std::uint64_t done = 0;
   progress_bar_start(options.cycles, !options.quiet);
   // The flag is looked at between cycles only, so an interrupt lets the cycle under way end.
@@ -55,6 +73,15 @@ int run_world(simulation& sim, const run_options& options, const std::vector<run
     done += 1;
     run_stats_after_cycle(stats, sim, done);
     engine_errors_print(sim.w.report);
+    if (sheets && done % options.snapshot_every == 0) {
+      const std::string name = snapshot_sheet_name(done, options.cycles);
+      // One failed sheet ends the flip-book, not the run.
+      if (snapshot_sheet_write(sim, (std::filesystem::path(options.snapshot) / name).string()) !=
+          0) {
+        sheets = false;
+        sheets_failed = true;
+      }
+    }
     if (checkpoint != nullptr && done % options.save_every == 0 && done < options.cycles &&
         output_write_alone(*checkpoint, source) != 0)
       message_print("the checkpoint of cycle " + std::to_string(done) +
@@ -78,6 +105,7 @@ int run_world(simulation& sim, const run_options& options, const std::vector<run
   if (!options.quiet) message_print(run_summary_text(sim, done, stats, written));
 
   world_release(sim);
+  if (status == exit_done && sheets_failed) status = exit_output_failed;
   if (status == exit_done && interrupted != 0) status = interrupt_status(interrupted);
   return status;
 }
@@ -93,7 +121,7 @@ std::uint32_t run_seed_from_clock() {
 int run_command(const run_options& options) {
   // A typo in an output's path must not cost the run: find it before anything is done.
   const std::vector<run_output> outputs = run_outputs_asked(options);
-  const int checked = outputs_check(outputs);
+  const int checked = run_outputs_prepare(options, outputs);
   if (checked != exit_done) return checked;
 
   // Before anything is said, so that whoever saw the first line can count on the handlers.

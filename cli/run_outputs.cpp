@@ -1,7 +1,10 @@
 #include "cli/run_outputs.h"
 
+#include <filesystem>
+
 #include "beings/brain_cells.h"
 #include "cli/engine_errors.h"
+#include "cli/snapshot.h"
 #include "files/world_file.h"
 #include "files/world_xml.h"
 #include "land/landscape.h"
@@ -69,6 +72,13 @@ std::int32_t output_stats(const run_output_source& source, std::vector<std::uint
   return 0;
 }
 
+// The pictures of --snapshot, one composer each.
+template <std::uint32_t picture>
+std::int32_t output_picture(const run_output_source& source, std::vector<std::uint8_t>& bytes,
+                            std::string& failure) {
+  return snapshot_picture_encode(*source.sim, picture, bytes, failure);
+}
+
 }  // namespace
 
 std::int32_t output_save(const run_output_source& source, std::vector<std::uint8_t>& bytes,
@@ -89,6 +99,19 @@ std::vector<run_output> run_outputs_asked(const run_options& options) {
   std::vector<run_output> asked;
   for (const run_output& output : all) {
     if (!output.path.empty()) asked.push_back(output);
+  }
+  if (!options.snapshot.empty()) {
+    using composer =
+        std::int32_t (*)(const run_output_source&, std::vector<std::uint8_t>&, std::string&);
+    const composer pictures[snapshot_picture_count] = {output_picture<0>, output_picture<1>,
+                                                       output_picture<2>, output_picture<3>,
+                                                       output_picture<4>};
+    for (std::uint32_t k = 0; k < snapshot_picture_count; ++k) {
+      asked.push_back(
+          {"--snapshot",
+           (std::filesystem::path(options.snapshot) / snapshot_picture_name(k)).string(),
+           pictures[k]});
+    }
   }
   return asked;
 }

@@ -15,9 +15,10 @@
 #include "cli/run_stats.h"
 #include "world/simulation.h"
 
-// What the composers read: the run's simulation and its statistics.
+// What the composers read: the run's simulation (whose view buffers the pictures compose
+// into; nothing else of it changes) and its statistics.
 struct run_output_source {
-  const simulation* sim;
+  simulation* sim;
   const run_stats* stats;
 };
 
