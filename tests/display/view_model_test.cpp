@@ -1,0 +1,279 @@
+// The engine's views against the slow second drawing of tests/display/view_model.cpp, byte for
+// byte, on real worlds: several seeds, day and night, selections at the map's wrap edge,
+// sleeping and speaking beings, the weather on and off, every mix of refresh bits, and the
+// frame's statistics period.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "beings/being.h"
+#include "beings/being_cycle.h"
+#include "core/error_report.h"
+#include "core/fixed_math.h"
+#include "display/font.h"
+#include "display/meters_view.h"
+#include "display/palette.h"
+#include "display/pixel.h"
+#include "display/views.h"
+#include "land/landscape.h"
+#include "view_model.h"
+#include "world/simulation.h"
+#include "world/world_block.h"
+#include "world/world_cycle.h"
+#include "world/world_frame.h"
+#include "world/world_open.h"
+
+namespace {
+
+const std::uint8_t (*icons())[128] {
+  return weather_icons.icons;
+}
+
+// The first differing byte of two buffers, for the failure message; -1 when equal.
+std::int32_t first_difference(const std::uint8_t* a, const std::uint8_t* b, std::int32_t size) {
+  for (std::int32_t k = 0; k < size; ++k)
+    if (a[k] != b[k]) return k;
+  return -1;
+}
+
+struct model_copy {
+  std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(view_area_bytes);
+  model_views views() {
+    return {bytes.data() + meters_buffer_offset, bytes.data() + brain_buffer_offset,
+            bytes.data() + terrain_buffer_offset, bytes.data() + map_buffer_offset, 0};
+  }
+};
+
+// One composition by the engine and by the model from the same view buffers; every buffer and
+// the Brain view's state must agree.
+void compose_both(simulation& sim, std::uint8_t flags, std::uint8_t weather_shown,
+                  std::uint32_t frame_time, const char* what) {
+  std::uint8_t* block = sim.engine.block;
+  model_copy copy;
+  std::memcpy(copy.bytes.data(), block, view_area_bytes);
+  brain_view_state model_state = sim.engine.view;
+  model_views mv = copy.views();
+  // The model reads the world only; the weather class query may report, so both see the same
+  // list: the model runs first on a copy of the diagnostics.
+  const error_list errors_before = sim.w.report.errors;
+  model_compose(sim.w, mv, model_state, frame_time, sim.engine.being_steps_last, flags,
+                weather_shown, icons());
+  sim.w.report.errors = errors_before;
+  views_compose(sim.w, world_view_buffers(sim), sim.engine.view,
+                compose_clock{frame_time, sim.engine.being_steps_last}, flags, weather_shown);
+  EXPECT_EQ(mv.outside, 0) << what;
+  const std::int32_t at = first_difference(block, copy.bytes.data(), view_area_bytes);
+  EXPECT_EQ(at, -1) << what << " flags " << int(flags) << " weather " << int(weather_shown)
+                    << " frame_time " << frame_time << ": engine " << int(at >= 0 ? block[at] : 0)
+                    << " model " << int(at >= 0 ? copy.bytes[at] : 0);
+  EXPECT_EQ(sim.engine.view.spin, model_state.spin) << what;
+  EXPECT_EQ(sim.engine.view.about_shown, model_state.about_shown) << what;
+}
+
+class view_model_world : public ::testing::TestWithParam<std::uint32_t> {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(world_open(sim, open_mode::start, GetParam()), nullptr);
+    for (int cycle = 0; cycle < 40; ++cycle) world_step(sim);
+    ASSERT_GT(sim.w.number_beings, 2u);
+  }
+  void TearDown() override { world_release(sim); }
+  simulation sim;
+};
+
+TEST_P(view_model_world, EveryRefreshMixDayAndNight) {
+  const std::uint32_t last = sim.w.number_beings - 1;
+  struct clock_case {
+    std::uint16_t time;
+    const char* what;
+  };
+  for (clock_case clock : {clock_case{720, "noon"}, {100, "night"}, {360, "dawn"}}) {
+    sim.w.land->time = clock.time;
+    for (std::int32_t selected : {0, static_cast<std::int32_t>(last / 2),
+                                  static_cast<std::int32_t>(last), -1}) {
+      sim.w.selected_being = selected;
+      for (std::uint32_t flags = 0; flags < 16; ++flags)
+        for (std::uint8_t weather : {0, 1}) {
+          const std::uint32_t frame_time = flags * 17 + weather * 5 + clock.time;
+          compose_both(sim, static_cast<std::uint8_t>(flags), weather, frame_time, clock.what);
+        }
+    }
+  }
+}
+
+TEST_P(view_model_world, SpeakersSleepersAndTheWrapEdge) {
+  // Every being speaks, facings cover all octants, and some sleep: at night on land with no
+  // speed and energy to spare.
+  sim.w.land->time = 100;
+  for (std::uint32_t i = 0; i < sim.w.number_beings; ++i) {
+    being& b = sim.w.beings[i];
+    b.speak = static_cast<std::uint16_t>(i % 5 == 4 ? 0 : 1 + i);
+    b.facing = static_cast<std::uint8_t>(i * 37 + 11);
+    if (i % 3 == 0) {
+      b.speed = 0;
+      b.energy = 2000;
+    }
+  }
+  struct place {
+    std::uint16_t x, y;
+  };
+  const place edges[] = {{0, 0},         {16383, 16383}, {16383, 0}, {0, 16383}, {63, 64},
+                         {16320, 8000}, {8000, 16320}, {100, 16300}};
+  std::uint32_t slot = 0;
+  for (place p : edges) {
+    being& b = sim.w.beings[slot % sim.w.number_beings];
+    b.location_x = p.x;
+    b.location_y = p.y;
+    ++slot;
+  }
+  for (std::uint32_t selected = 0; selected < 8 && selected < sim.w.number_beings; ++selected) {
+    sim.w.selected_being = static_cast<std::int32_t>(selected);
+    for (std::uint8_t facing : {0, 15, 16, 64, 100, 128, 192, 240, 255}) {
+      sim.w.beings[selected].facing = facing;
+      for (std::uint32_t frame_time : {0u, 16u, 48u, 63u, 1000u})
+        compose_both(sim, refresh_all, 1, frame_time, "edge");
+    }
+  }
+  // A sleeper at a daylight hour wakes; the marks follow.
+  sim.w.land->time = 700;
+  compose_both(sim, refresh_all, 0, 32, "day");
+}
+
+TEST_P(view_model_world, ErrorsAndTheAboutText) {
+  sim.w.selected_being = 1;
+  compose_both(sim, refresh_brain, 0, 0, "brain");
+  about_toggle(sim.engine.view, world_view_buffers(sim).brain, "Windows", "Pallomer Interface");
+  ASSERT_EQ(sim.engine.view.about_shown, 1);
+  compose_both(sim, refresh_all, 1, 5, "about up");
+  report_error(sim.w.report, "Weather Unset");
+  compose_both(sim, refresh_brain, 1, 5, "one error");
+  for (int k = 0; k < 20; ++k) report_error(sim.w.report, "Land Unset and more words than fit");
+  compose_both(sim, refresh_all, 1, 6, "full list");
+  report_error(sim.w.report, nullptr);
+  compose_both(sim, refresh_brain, 1, 7, "list emptied");
+}
+
+TEST_P(view_model_world, FramesAgainstTheModelOfTheFrame) {
+  // A second simulation of the same seed runs the model's frame: the cycle, the period, the
+  // flags and the model's composition.
+  simulation twin;
+  ASSERT_NE(world_open(twin, open_mode::start, GetParam()), nullptr);
+  for (int cycle = 0; cycle < 40; ++cycle) world_step(twin);
+  model_copy copy;
+  std::memcpy(copy.bytes.data(), twin.engine.block, view_area_bytes);
+  struct frame_case {
+    std::uint8_t flags, mask, weather, paused;
+    std::uint32_t time;
+  };
+  const frame_case frames[] = {
+      {0, 15, 1, 0, 10},   {0, 15, 0, 0, 611},   {8, 1, 1, 0, 612},  {0, 2, 1, 1, 1212},
+      {1, 15, 1, 1, 1213}, {0, 12, 1, 0, 1812},  {4, 15, 0, 0, 1813}, {0, 15, 1, 0, 5},
+      {0, 15, 1, 0, 700},  {255, 15, 1, 0, 1301}, {0, 3, 0, 0, 1302}, {0, 15, 1, 0, 1902}};
+  for (std::uint32_t k = 0; k < 60; ++k) {
+    const frame_case& f = frames[k % 12];
+    const std::uint32_t time = f.time + 2000 * (k / 12);
+    const std::uint8_t engine_result = world_frame(sim, f.flags, f.mask, f.weather, f.paused, time);
+    std::uint8_t flags = f.flags;
+    if (f.paused == 0) flags |= world_step(twin);
+    twin.engine.frame_time = time;
+    if (time - twin.engine.period_start > 600) {
+      twin.engine.period_start = time;
+      twin.engine.being_steps_last = twin.engine.being_steps_sum;
+      twin.engine.being_steps_sum = 0;
+    }
+    flags |= 2;
+    if (twin.w.sighting_flag) flags |= 13;
+    flags &= f.mask;
+    model_views mv = copy.views();
+    model_compose(twin.w, mv, twin.engine.view, time, twin.engine.being_steps_last, flags,
+                  f.weather, icons());
+    EXPECT_EQ(engine_result, flags) << "frame " << k;
+    EXPECT_EQ(sim.engine.being_steps_last, twin.engine.being_steps_last) << "frame " << k;
+    EXPECT_EQ(sim.engine.period_start, twin.engine.period_start) << "frame " << k;
+    EXPECT_EQ(first_difference(sim.engine.block, copy.bytes.data(), view_area_bytes), -1)
+        << "frame " << k;
+  }
+  world_release(twin);
+}
+
+INSTANTIATE_TEST_SUITE_P(seeds, view_model_world,
+                         ::testing::Values(42u, 7u, 1234u, 65535u, 2026122209u));
+
+// The primitives on their own: every character code, lines in every direction, the palette.
+TEST(view_model_primitives, FontPaletteAndPicturesAgree) {
+  for (std::uint32_t code = 0; code < 256; ++code)
+    EXPECT_EQ(glyph_mask_of(static_cast<std::uint8_t>(code)),
+              model_glyph_mask(static_cast<std::uint8_t>(code)))
+        << code;
+  // Every printable text position draws the same pixels.
+  for (std::uint32_t code = 1; code < 256; ++code) {
+    const char text[3] = {'A', static_cast<char>(code), 0};
+    std::vector<std::uint8_t> engine(8192, 255), model(8192, 255);
+    text_render(text, 17, 100, pixel_pen_mono(engine.data()));
+    model_image image{model.data(), 8192, 1, 0, 0};
+    model_text(image, text, 17, 100);
+    EXPECT_EQ(engine, model) << code;
+  }
+  for (std::uint32_t k = 0; k < 256; ++k)
+    EXPECT_EQ(sine_table[k],
+              static_cast<std::int32_t>(std::floor(26880.0 * std::sin(2 * M_PI * k / 256.0))))
+        << k;
+  model_rgb keys{}, shown{};
+  model_palette_build(keys);
+  model_palette_display(shown);
+  palette built{};
+  palette_build(built, palette_keys);
+  const palette& got = palette_get();
+  const std::uint32_t* rgb = rgb_table_get();
+  for (std::uint32_t k = 0; k < 256; ++k) {
+    EXPECT_EQ(built.entries[k].red, keys.channel[k][0]) << k;
+    EXPECT_EQ(built.entries[k].green, keys.channel[k][1]) << k;
+    EXPECT_EQ(built.entries[k].blue, keys.channel[k][2]) << k;
+    EXPECT_EQ(got.entries[k].red, shown.channel[k][0]) << k;
+    EXPECT_EQ(got.entries[k].green, shown.channel[k][1]) << k;
+    EXPECT_EQ(got.entries[k].blue, shown.channel[k][2]) << k;
+    EXPECT_EQ(rgb[k], model_rgb_word(shown, k)) << k;
+  }
+  EXPECT_EQ(keys.channel[1][0], 100);
+  EXPECT_EQ(keys.channel[1][1], 163);
+  EXPECT_EQ(keys.channel[1][2], 280);
+  // view_to_rgb of a picture with every index and a striped 1-bit image.
+  std::vector<std::uint8_t> indexed(65536), mono(8192);
+  for (std::uint32_t k = 0; k < 65536; ++k) indexed[k] = static_cast<std::uint8_t>(k * 7 + k / 256);
+  for (std::uint32_t k = 0; k < 8192; ++k) mono[k] = static_cast<std::uint8_t>(k * 13 + 5);
+  std::vector<std::uint32_t> out(65536);
+  view_to_rgb(indexed.data(), image_kind::indexed, out.data());
+  for (std::uint32_t y = 0; y < 256; ++y)
+    for (std::uint32_t x = 0; x < 256; ++x)
+      ASSERT_EQ(out[x + 256 * (255 - y)], model_rgb_word(shown, indexed[x + 256 * y]));
+  for (image_kind kind : {image_kind::mono_meters, image_kind::mono_brain}) {
+    const std::uint32_t rows = kind == image_kind::mono_meters ? 50 : 256;
+    std::fill(out.begin(), out.end(), 0x12345678u);
+    view_to_rgb(mono.data(), kind, out.data());
+    for (std::uint32_t y = 0; y < rows; ++y)
+      for (std::uint32_t x = 0; x < 256; ++x) {
+        const bool ink = ((mono[32 * y + x / 8] >> (7 - x % 8)) & 1) == 0;
+        ASSERT_EQ(out[x + 256 * (rows - 1 - y)], ink ? 0xFFFFFFFFu : 0u);
+      }
+    for (std::uint32_t k = 256 * rows; k < 65536; ++k) ASSERT_EQ(out[k], 0x12345678u);
+  }
+}
+
+TEST(view_model_primitives, LinesInEveryDirection) {
+  for (std::int32_t dx = -12; dx <= 12; ++dx)
+    for (std::int32_t dy = -12; dy <= 12; ++dy) {
+      std::vector<std::pair<std::int32_t, std::int32_t>> walked;
+      line_walker record{[](std::int32_t x, std::int32_t y, void* c) -> std::int32_t {
+                           static_cast<std::vector<std::pair<std::int32_t, std::int32_t>>*>(c)
+                               ->push_back({x, y});
+                           return 0;
+                         },
+                         &walked};
+      line_trace(40, 20, dx, dy, record);
+      EXPECT_EQ(walked, model_line_points(40, 20, dx, dy)) << dx << " " << dy;
+    }
+}
+
+}  // namespace
