@@ -6,16 +6,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "beings/being.h"
 #include "beings/being_cycle.h"
 #include "core/error_report.h"
 #include "core/fixed_math.h"
+#include "display/brain_view.h"
 #include "display/font.h"
+#include "display/map_view.h"
 #include "display/meters_view.h"
 #include "display/palette.h"
 #include "display/pixel.h"
+#include "display/terrain_view.h"
 #include "display/views.h"
 #include "land/landscape.h"
 #include "view_model.h"
@@ -274,6 +278,249 @@ TEST(view_model_primitives, LinesInEveryDirection) {
       line_trace(40, 20, dx, dy, record);
       EXPECT_EQ(walked, model_line_points(40, 20, dx, dy)) << dx << " " << dy;
     }
+}
+
+// A buffer with guard bytes on both sides, to see that nothing is written outside it.
+struct guarded {
+  static constexpr std::int32_t guard = 70000;
+  std::vector<std::uint8_t> bytes;
+  std::int32_t size;
+  explicit guarded(std::int32_t n) : bytes(static_cast<std::size_t>(n + 2 * guard), 255), size(n) {}
+  std::uint8_t* data() { return bytes.data() + guard; }
+  bool guards_intact() const {
+    for (std::int32_t k = 0; k < guard; ++k)
+      if (bytes[k] != 255 || bytes[guard + size + k] != 255) return false;
+    return true;
+  }
+};
+
+class view_model_extremes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(world_open(sim, open_mode::start, 42), nullptr);
+    for (int cycle = 0; cycle < 10; ++cycle) world_step(sim);
+    sim.w.selected_being = 0;
+  }
+  void TearDown() override { world_release(sim); }
+
+  // The engine's meters and the model's for the selected being as it stands; the model's
+  // count of pixels outside the buffer.
+  std::int32_t meters_both(std::vector<std::uint8_t>& engine, std::vector<std::uint8_t>& model) {
+    guarded g(1600);
+    meters_draw(sim.w, g.data());
+    EXPECT_TRUE(g.guards_intact());
+    engine.assign(g.data(), g.data() + 1600);
+    model.assign(1600, 255);
+    model_image image{model.data(), 1600, 1, 0, 0};
+    model_meters(sim.w, icons(), image);
+    return image.outside;
+  }
+  simulation sim;
+};
+
+// Speed, energy, facing and the clock as a saved world or a script may leave them. Wherever
+// the drawing stays inside the buffer the engine matches it exactly; a speed or energy mark
+// that would land above the buffer stays on its top row.
+TEST_F(view_model_extremes, MetersForEveryReading) {
+  being& b = sim.w.beings[0];
+  const std::uint16_t energies[] = {0,    127,  128,  3855, 5119, 5120,
+                                    5247, 5248, 5760, 5887, 5888, 65535};
+  struct clock_case {
+    std::uint16_t time, date;
+  };
+  const clock_case clocks[] = {{0, 0}, {1439, 36399}, {65535, 65535}, {700, 12345}};
+  std::int32_t cases = 0;
+  for (std::uint32_t speed = 0; speed < 256; ++speed)
+    for (std::uint16_t energy : energies)
+      for (std::uint32_t k = 0; k < 4; ++k) {
+        b.speed = static_cast<std::uint8_t>(speed);
+        b.energy = energy;
+        b.facing = static_cast<std::uint8_t>(speed * 7 + k * 64);
+        b.id_number = static_cast<std::uint16_t>(speed * 2654435761u >> 7);
+        b.location_x = k == 3 ? 65535 : static_cast<std::uint16_t>(k * 8191);
+        b.location_y = static_cast<std::uint16_t>(16383 - k * 5000);
+        sim.w.land->time = clocks[k].time;
+        sim.w.land->date = clocks[k].date;
+        std::vector<std::uint8_t> engine, model;
+        const std::int32_t outside = meters_both(engine, model);
+        if (speed > 45 || (energy >> 7) > 45) {
+          EXPECT_GT(outside, 0);
+          if (speed > 45) b.speed = 45;
+          if ((energy >> 7) > 45) b.energy = 45 << 7;
+          std::vector<std::uint8_t> pinned_engine, pinned;
+          EXPECT_EQ(meters_both(pinned_engine, pinned), 0);
+          EXPECT_EQ(engine, pinned) << "speed " << speed << " energy " << energy;
+        } else {
+          EXPECT_EQ(outside, 0);
+          EXPECT_EQ(engine, model) << "speed " << speed << " energy " << energy;
+        }
+        ++cases;
+      }
+  EXPECT_EQ(cases, 256 * 12 * 4);
+}
+
+TEST_F(view_model_extremes, TerrainForEveryFacingAtTheEdges) {
+  struct place {
+    std::int32_t bx, by;
+  };
+  const std::uint8_t* topography = landscape_topography(*sim.w.land);
+  // Being marks at and around the viewers, so the corner rule is met at the seam too.
+  std::vector<std::uint8_t> map(topography, topography + 65536);
+  for (std::uint32_t k = 0; k < 65536; k += 97) map[k] = static_cast<std::uint8_t>(253 + k % 3);
+  map[0] = 254;
+  map[255] = 253;
+  map[65535] = 255;
+  for (place p : {place{0, 0}, {255, 255}, {255, 0}, {1023, 1023}, {128, 77}}) {
+    for (std::uint32_t facing = 0; facing < 256; ++facing) {
+      guarded engine(65536);
+      std::vector<std::uint8_t> model(65536, 7);
+      terrain_draw(engine.data(), topography, map.data(), static_cast<std::uint8_t>(facing), p.bx,
+                   p.by);
+      model_terrain(model.data(), topography, map.data(), static_cast<std::int32_t>(facing),
+                    p.bx, p.by);
+      ASSERT_TRUE(engine.guards_intact());
+      ASSERT_EQ(first_difference(engine.data(), model.data(), 65536), -1)
+          << "facing " << facing << " at " << p.bx << "," << p.by;
+      // Every pixel is written: the model started from 7, a value no column keeps by chance
+      // everywhere.
+    }
+  }
+}
+
+TEST_F(view_model_extremes, TheWholeCubeChangedAtEveryAngle) {
+  std::vector<std::uint8_t> grid(65536);
+  for (std::uint32_t k = 0; k < 32768; ++k) {
+    grid[k] = static_cast<std::uint8_t>(k % 7 == 0 ? 31 : 255);  // one cell in seven unchanged
+    grid[32768 + k] = 0;
+  }
+  for (std::int32_t tilt = 0; tilt < 256; ++tilt)
+    for (std::int32_t spin = tilt % 16; spin < 256; spin += 16) {
+      guarded engine(8192);
+      std::vector<std::uint8_t> model(8192, 255);
+      brain_draw(grid.data(), tilt, spin, 987654, pixel_pen_mono(engine.data()));
+      model_image image{model.data(), 8192, 1, 0, 0};
+      model_brain(grid.data(), tilt, spin, 987654, image);
+      ASSERT_EQ(image.outside, 0) << tilt << " " << spin;
+      ASSERT_TRUE(engine.guards_intact());
+      ASSERT_EQ(first_difference(engine.data(), model.data(), 8192), -1)
+          << tilt << " " << spin;
+    }
+}
+
+TEST_F(view_model_extremes, RateLines) {
+  struct rate_case {
+    std::int32_t rate;
+    const char* text;  // from the description, or none where only the model speaks
+  };
+  const rate_case cases[] = {{0, "     0.0 BCPS      "},
+                             {5, "     0.5 BCPS      "},
+                             {123, "    12.3 BCPS      "},
+                             {1000000, "100000.0 BCPS      "},
+                             {9999999, "999999.9 BCPS      "},
+                             {10000000, "000000.0 BCPS      "},
+                             {2147483647, nullptr},
+                             {-1, nullptr},
+                             {-123, nullptr},
+                             {-2147483647 - 1, nullptr}};
+  for (const rate_case& c : cases) {
+    char engine[20], model[20];
+    brain_rate_text(c.rate, engine);
+    model_rate_text(c.rate, model);
+    EXPECT_STREQ(engine, model) << c.rate;
+    if (c.text != nullptr) {
+      EXPECT_STREQ(model, c.text) << c.rate;
+    }
+  }
+}
+
+TEST_F(view_model_extremes, MapMarksForEveryFacingAndPulse) {
+  sim.w.land->time = 700;  // by day, so every being is awake
+  being& b = sim.w.beings[1];
+  b.speak = 9;
+  for (std::uint16_t x : {0, 63, 64, 16383, 65535})
+    for (std::uint32_t facing = 0; facing < 256; ++facing)
+      for (std::uint32_t frame_time = 0; frame_time < 80; frame_time += 8)
+        for (std::int32_t selected : {0, 1}) {
+          b.location_x = x;
+          b.location_y = static_cast<std::uint16_t>(16383 - x);
+          b.facing = static_cast<std::uint8_t>(facing);
+          sim.w.selected_being = selected;
+          guarded engine(65536);
+          std::vector<std::uint8_t> model(65536, 255);
+          indexed_ink ink{engine.data(), 254};
+          map_draw_being(sim.w, 1, frame_time, ink);
+          model_image image{model.data(), 65536, 0, 0, 254};
+          model_map_being(sim.w, 1, frame_time, image);
+          ASSERT_TRUE(engine.guards_intact());
+          ASSERT_EQ(image.outside, 0);
+          ASSERT_EQ(ink.index, image.index);
+          ASSERT_EQ(first_difference(engine.data(), model.data(), 65536), -1)
+              << x << " " << facing << " " << frame_time << " " << selected;
+        }
+}
+
+// A selection past the being table names no being; one past the live beings but inside the
+// table draws that slot as it stands.
+TEST_F(view_model_extremes, SelectionsOutsideTheLiveBeings) {
+  const std::int32_t max = static_cast<std::int32_t>(sim.w.max_beings);
+  struct selection_case {
+    std::int32_t engine, model;
+  };
+  for (selection_case c : {selection_case{max, -1}, {max + 1000, -1}, {-7, -1},
+                           {static_cast<std::int32_t>(sim.w.number_beings),
+                            static_cast<std::int32_t>(sim.w.number_beings)},
+                           {max - 1, max - 1}}) {
+    for (std::uint8_t flags : {std::uint8_t{15}, std::uint8_t{8}, std::uint8_t{4}}) {
+      model_copy copy;
+      std::memcpy(copy.bytes.data(), sim.engine.block, view_area_bytes);
+      brain_view_state model_state = sim.engine.view;
+      model_views mv = copy.views();
+      sim.w.selected_being = c.model;
+      model_compose(sim.w, mv, model_state, 3, 77, flags, 1, icons());
+      sim.w.selected_being = c.engine;
+      views_compose(sim.w, world_view_buffers(sim), sim.engine.view, compose_clock{3, 77}, flags,
+                    1);
+      EXPECT_EQ(first_difference(sim.engine.block, copy.bytes.data(), view_area_bytes), -1)
+          << c.engine << " flags " << int(flags);
+      EXPECT_EQ(sim.engine.view.spin, model_state.spin);
+    }
+  }
+}
+
+// The about text: the twelve lines where they stand; a name too long for its line is cut at
+// the last whole cell inside the view.
+TEST_F(view_model_extremes, AboutText) {
+  const std::string long_name(300, 'W');
+  struct name_case {
+    const char* platform;
+    const char* interface;
+  };
+  for (name_case c : {name_case{"Windows", "Pallomer Interface"},
+                      {long_name.c_str(), long_name.c_str()}, {"", "x"}}) {
+    guarded engine(8192);
+    std::memset(engine.data(), 0, 8192);
+    brain_view_state state{0, 118, 0};
+    about_toggle(state, engine.data(), c.platform, c.interface);
+    EXPECT_EQ(state.about_shown, 1);
+    ASSERT_TRUE(engine.guards_intact());
+    std::vector<std::uint8_t> model(8192, 255);
+    model_image image{model.data(), 8192, 1, 0, 0};
+    for (std::uint32_t i = 0; i < about_line_count; ++i) {
+      const about_line& line = about_lines[i];
+      std::string text = line.text != nullptr ? line.text : (i == 2 ? c.platform : c.interface);
+      if (line.text == nullptr) text = text.substr(0, static_cast<std::size_t>((256 - line.x) / 8));
+      model_text(image, text.c_str(), line.x, line.y);
+    }
+    EXPECT_EQ(image.outside, 0);
+    EXPECT_EQ(first_difference(engine.data(), model.data(), 8192), -1);
+    about_toggle(state, engine.data(), c.platform, c.interface);
+    EXPECT_EQ(state.about_shown, 0);
+  }
+  // The fixed lines say what they are.
+  EXPECT_STREQ(about_lines[0].text, "the Veldmoor Simulation ");
+  EXPECT_EQ(about_lines[0].x, 8);
+  EXPECT_EQ(about_lines[0].y, 24);
+  EXPECT_EQ(about_lines[11].y, 204);
 }
 
 }  // namespace
