@@ -199,6 +199,31 @@ TEST_P(view_model_world, FramesAgainstTheModelOfTheFrame) {
     EXPECT_EQ(first_difference(sim.engine.block, copy.bytes.data(), view_area_bytes), -1)
         << "frame " << k;
   }
+  // The last being gone: every unpaused frame asks for every visible view, the Terrain shows
+  // an erased buffer and the Map keeps its last land.
+  for (simulation* both : {&sim, &twin}) {
+    both->w.number_beings = 0;
+    both->w.selected_being = -1;
+  }
+  for (std::uint8_t mask : {std::uint8_t{15}, std::uint8_t{1}, std::uint8_t{6}}) {
+    const std::uint32_t time = 30000u + mask;
+    const std::uint8_t engine_result = world_frame(sim, 0, mask, 1, 0, time);
+    std::uint8_t flags = world_step(twin);
+    EXPECT_EQ(flags, 255);
+    twin.engine.frame_time = time;
+    if (time - twin.engine.period_start > 600) {
+      twin.engine.period_start = time;
+      twin.engine.being_steps_last = twin.engine.being_steps_sum;
+      twin.engine.being_steps_sum = 0;
+    }
+    flags = static_cast<std::uint8_t>((flags | 2 | (twin.w.sighting_flag ? 13 : 0)) & mask);
+    EXPECT_EQ(engine_result, flags);
+    model_views mv = copy.views();
+    model_compose(twin.w, mv, twin.engine.view, time, twin.engine.being_steps_last, flags, 1,
+                  icons());
+    EXPECT_EQ(first_difference(sim.engine.block, copy.bytes.data(), view_area_bytes), -1)
+        << "mask " << int(mask);
+  }
   world_release(twin);
 }
 
@@ -207,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(seeds, view_model_world,
 
 // The primitives on their own: every character code, lines in every direction, the palette.
 TEST(view_model_primitives, FontPaletteAndPicturesAgree) {
+  for (std::uint8_t glyph : glyph_index) EXPECT_LT(glyph, glyph_count);
   for (std::uint32_t code = 0; code < 256; ++code)
     EXPECT_EQ(glyph_mask_of(static_cast<std::uint8_t>(code)),
               model_glyph_mask(static_cast<std::uint8_t>(code)))
