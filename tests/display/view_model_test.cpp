@@ -4,6 +4,7 @@
 // frame's statistics period.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "display/terrain_view.h"
 #include "display/views.h"
 #include "land/landscape.h"
+#include "display_fixture.h"
 #include "view_model.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
@@ -547,6 +549,98 @@ TEST_F(view_model_extremes, AboutText) {
   EXPECT_EQ(about_lines[0].x, 8);
   EXPECT_EQ(about_lines[0].y, 24);
   EXPECT_EQ(about_lines[11].y, 204);
+}
+
+}  // namespace
+
+namespace {
+
+// The second drawing itself against the worked examples of the description, so that it does
+// not merely agree with the engine.
+TEST(view_model_examples, TheWorkedExamples) {
+  std::vector<std::uint8_t> mono(8192, 255);
+  auto ink_at = [&](std::int32_t x, std::int32_t y) {
+    return ((mono[32 * y + x / 8] >> (7 - x % 8)) & 1) == 0;
+  };
+  auto ink_count = [&]() {
+    std::int32_t n = 0;
+    for (std::int32_t y = 0; y < 256; ++y)
+      for (std::int32_t x = 0; x < 256; ++x) n += ink_at(x, y);
+    return n;
+  };
+  model_image image{mono.data(), 8192, 1, 0, 0};
+  model_text(image, "-", 0, 0);
+  EXPECT_EQ(ink_count(), 4);
+  for (auto [x, y] : {std::pair{1, 4}, {2, 4}, {4, 4}, {5, 4}}) EXPECT_TRUE(ink_at(x, y));
+  std::fill(mono.begin(), mono.end(), 255);
+  model_text(image, "1", 8, 0);
+  EXPECT_EQ(ink_count(), 6);
+  for (std::int32_t y : {1, 2, 3, 5, 6, 7}) EXPECT_TRUE(ink_at(14, y));
+  std::fill(mono.begin(), mono.end(), 255);
+  model_text(image, "AB\nC", 0, 0);
+  std::vector<std::uint8_t> ab(8192, 255);
+  model_image ab_image{ab.data(), 8192, 1, 0, 0};
+  model_text(ab_image, "ab", 0, 0);
+  EXPECT_EQ(mono, ab);
+  EXPECT_EQ(model_glyph_mask('0'), model_glyph_mask('O'));
+  EXPECT_EQ(model_glyph_mask('#'), 0);
+
+  // The cube at tilt 0 and spin 0: the centre cell lands on (128, 128).
+  std::vector<std::uint8_t> grid(65536, 0);
+  grid[16 + 32 * 16 + 1024 * 16] = 96;
+  std::fill(mono.begin(), mono.end(), 255);
+  model_brain(grid.data(), 0, 0, 0, image);
+  EXPECT_TRUE(ink_at(128, 128));
+  char rate[20];
+  model_rate_text(123, rate);
+  EXPECT_STREQ(rate, "    12.3 BCPS      ");
+
+  // The map: a being at (100, 100) facing east, awake, speaking.
+  auto made = hand_world::make(720);
+  made->fill(150);
+  being& b = made->being_add(100, 100, 0);
+  b.speak = 1;
+  std::vector<std::uint8_t> map(65536, 0);
+  model_image map_image{map.data(), 65536, 0, 0, 254};
+  model_map_being(made->w, 0, 0, map_image);
+  EXPECT_EQ(map[103 + 256 * 98], 253);
+  EXPECT_EQ(map[103 + 256 * 102], 253);
+  EXPECT_EQ(map[99 + 256 * 99], 254);
+  EXPECT_EQ(map[101 + 256 * 101], 254);
+  std::int32_t marked = 0;
+  for (std::uint8_t v : map) marked += v != 0;
+  EXPECT_EQ(marked, 11);
+  std::fill(map.begin(), map.end(), 0);
+  made->w.selected_being = 0;
+  map_image.index = 254;
+  model_map_being(made->w, 0, 48, map_image);
+  EXPECT_EQ(map[107 + 256 * 98], 253);  // 6 out, one more for the selection
+  EXPECT_EQ(map[100 + 256 * 98], 254);  // the ring
+
+  // The terrain: flat land, the sea, an eye in the sea.
+  std::vector<std::uint8_t> terrain(65536, 0), topography(65536, 150), marks(65536, 150);
+  model_terrain(terrain.data(), topography.data(), marks.data(), 37, 10, 20);
+  EXPECT_EQ(std::count(terrain.begin(), terrain.end(), 150), 65536);
+  std::fill(topography.begin(), topography.end(), 100);
+  std::fill(marks.begin(), marks.end(), 100);
+  model_terrain(terrain.data(), topography.data(), marks.data(), 200, 0, 255);
+  EXPECT_EQ(std::count(terrain.begin(), terrain.end(), 100), 65536);
+
+  // The meters: time 0 puts the minute hand straight up; energy 128 marks row 44; the
+  // compass tick for m = 0 runs from (75, 41) to (75, 45).
+  made->ground.land.time = 0;
+  b.energy = 128;
+  std::vector<std::uint8_t> meters(1600, 255);
+  model_image meters_image{meters.data(), 1600, 1, 0, 0};
+  const std::uint8_t blank[7][128] = {};
+  model_meters(made->w, blank, meters_image);
+  auto meter_ink = [&](std::int32_t x, std::int32_t y) {
+    return ((meters[32 * y + x / 8] >> (7 - x % 8)) & 1) == 0;
+  };
+  for (std::int32_t y = 12; y <= 25; ++y) EXPECT_TRUE(meter_ink(25, y)) << y;
+  for (std::int32_t x = 124; x <= 130; ++x) EXPECT_TRUE(meter_ink(x, 44)) << x;
+  for (std::int32_t y = 41; y <= 45; ++y) EXPECT_TRUE(meter_ink(75, y)) << y;
+  EXPECT_FALSE(meter_ink(109, 44));  // speed 0: no mark
 }
 
 }  // namespace
