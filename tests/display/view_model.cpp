@@ -66,8 +66,7 @@ void model_pixel(model_image& image, std::int32_t x, std::int32_t y) {
   }
 }
 
-std::vector<std::pair<std::int32_t, std::int32_t>> model_line_points(std::int32_t x,
-                                                                     std::int32_t y,
+std::vector<std::pair<std::int32_t, std::int32_t>> model_line_points(std::int32_t x, std::int32_t y,
                                                                      std::int32_t dx,
                                                                      std::int32_t dy) {
   std::vector<std::pair<std::int32_t, std::int32_t>> out;
@@ -121,11 +120,10 @@ std::uint16_t model_glyph_mask(std::uint8_t code) {
     std::uint16_t mask;
   };
   static const sign signs[] = {
-      {'-', 0x00C0},  {'*', 0x00FF}, {'+', 0x00E1}, {'!', 0x8001},  {'"', 0x0101},
-      {'\'', 0x0001}, {'(', 0x0014}, {')', 0x000A}, {',', 0x0008},  {'.', 0x8000},
-      {'/', 0x000C},  {':', 0xC000}, {';', 0x4008}, {'=', 0x04C0},  {'?', 0xA004},
-      {'[', 0x2700},  {'\\', 0x0012}, {']', 0x3402}, {'_', 0x0400}, {'`', 0x0002},
-      {'{', 0x244A},  {'|', 0x0021}, {'}', 0x2494}};
+      {'-', 0x00C0}, {'*', 0x00FF}, {'+', 0x00E1}, {'!', 0x8001}, {'"', 0x0101},  {'\'', 0x0001},
+      {'(', 0x0014}, {')', 0x000A}, {',', 0x0008}, {'.', 0x8000}, {'/', 0x000C},  {':', 0xC000},
+      {';', 0x4008}, {'=', 0x04C0}, {'?', 0xA004}, {'[', 0x2700}, {'\\', 0x0012}, {']', 0x3402},
+      {'_', 0x0400}, {'`', 0x0002}, {'{', 0x244A}, {'|', 0x0021}, {'}', 0x2494}};
   for (int k = 0; k < 10; ++k)
     if (code == static_cast<std::uint8_t>(digits[k])) return digit_masks[k];
   if (code >= 'A' && code <= 'Z') return letter_masks[code - 'A'];
@@ -147,8 +145,8 @@ void model_text(model_image& image, const char* text, std::int32_t x, std::int32
 }
 
 void model_palette_build(model_rgb& out) {
-  static const int keys[8][4] = {{0, 0, 0, 0},       {110, 43, 70, 120},  {125, 107, 201, 202},
-                                 {128, 255, 255, 239}, {136, 88, 169, 79}, {190, 8, 15, 7},
+  static const int keys[8][4] = {{0, 0, 0, 0},         {110, 43, 70, 120},  {125, 107, 201, 202},
+                                 {128, 255, 255, 239}, {136, 88, 169, 79},  {190, 8, 15, 7},
                                  {208, 208, 216, 206}, {255, 255, 255, 255}};
   // Straight from the key list: between keys a and b, entry k lies (k - a) / (b - a) of the
   // way, truncated.
@@ -181,8 +179,7 @@ std::uint32_t model_rgb_word(const model_rgb& p, std::uint32_t index) {
   return (r << 8) | (g << 16) | (b << 24);
 }
 
-void model_map_being(const world& w, std::uint32_t i, std::uint32_t frame_time,
-                     model_image& map) {
+void model_map_being(const world& w, std::uint32_t i, std::uint32_t frame_time, model_image& map) {
   const being& b = w.beings[i];
   const std::int32_t bx = b.location_x / 64, by = b.location_y / 64;
   std::int32_t d = 3 + static_cast<std::int32_t>((frame_time >> 4) & 3);
@@ -280,8 +277,8 @@ void model_terrain(std::uint8_t* terrain, const std::uint8_t* topography, const 
 void model_meters(const world& w, const std::uint8_t (*icons)[128], model_image& m) {
   const being& b = w.beings[w.selected_being];
   const landscape& land = *w.land;
-  const std::int32_t weather = weather_class_at(w.report, w.land, w.weather, b.location_x,
-                                                b.location_y);
+  const std::int32_t weather =
+      weather_class_at(w.report, w.land, w.weather, b.location_x, b.location_y);
   auto dot = [&](std::int32_t x, std::int32_t y) { model_pixel(m, x, y); };
   for (std::int32_t i = 0; i <= 40; i += 2) {
     const std::int32_t v = i + 5;
@@ -398,9 +395,9 @@ void model_compose(const world& w, model_views& views, brain_view_state& view,
   if ((f & 12) && s != -1) {
     std::memcpy(views.map, landscape_topography(*w.land), 65536);
     for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-      map.index = static_cast<std::uint8_t>(
-          254 + line_of_sight(w, static_cast<std::uint32_t>(s), w.beings[i].location_x,
-                              w.beings[i].location_y));
+      map.index = static_cast<std::uint8_t>(254 + line_of_sight(w, static_cast<std::uint32_t>(s),
+                                                                w.beings[i].location_x,
+                                                                w.beings[i].location_y));
       model_map_being(w, i, frame_time, map);
     }
   }

@@ -17,10 +17,10 @@
 
 struct model_image {
   std::uint8_t* bytes;
-  std::int32_t size;       // bytes in the buffer
-  std::int32_t mono;       // 1: 1-bit, 32 bytes a row; 0: one byte a pixel
-  std::int32_t outside;    // pixels that fell outside the buffer
-  std::uint8_t index;      // ink index for 8-bit images
+  std::int32_t size;     // bytes in the buffer
+  std::int32_t mono;     // 1: 1-bit, 32 bytes a row; 0: one byte a pixel
+  std::int32_t outside;  // pixels that fell outside the buffer
+  std::uint8_t index;    // ink index for 8-bit images
 };
 
 // Pixel (x, y) the way the pens address it: 1-bit clears bit 128 >> (x & 7) of byte
@@ -28,8 +28,7 @@ struct model_image {
 void model_pixel(model_image& image, std::int32_t x, std::int32_t y);
 
 // The points of a line from (x, y) by (dx, dy), start first.
-std::vector<std::pair<std::int32_t, std::int32_t>> model_line_points(std::int32_t x,
-                                                                     std::int32_t y,
+std::vector<std::pair<std::int32_t, std::int32_t>> model_line_points(std::int32_t x, std::int32_t y,
                                                                      std::int32_t dx,
                                                                      std::int32_t dy);
 
@@ -44,8 +43,7 @@ void model_palette_build(model_rgb& out);  // the island's keys only
 void model_palette_display(model_rgb& out);
 std::uint32_t model_rgb_word(const model_rgb& p, std::uint32_t index);
 
-void model_map_being(const world& w, std::uint32_t i, std::uint32_t frame_time,
-                     model_image& map);
+void model_map_being(const world& w, std::uint32_t i, std::uint32_t frame_time, model_image& map);
 void model_map_weather(const world& w, model_image& map);
 void model_terrain(std::uint8_t* terrain, const std::uint8_t* topography, const std::uint8_t* map,
                    std::int32_t facing, std::int32_t bx, std::int32_t by);

@@ -22,8 +22,8 @@
 #include "display/pixel.h"
 #include "display/terrain_view.h"
 #include "display/views.h"
-#include "land/landscape.h"
 #include "display_fixture.h"
+#include "land/landscape.h"
 #include "view_model.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
@@ -97,8 +97,8 @@ TEST_P(view_model_world, EveryRefreshMixDayAndNight) {
   };
   for (clock_case clock : {clock_case{720, "noon"}, {100, "night"}, {360, "dawn"}}) {
     sim.w.land->time = clock.time;
-    for (std::int32_t selected : {0, static_cast<std::int32_t>(last / 2),
-                                  static_cast<std::int32_t>(last), -1}) {
+    for (std::int32_t selected :
+         {0, static_cast<std::int32_t>(last / 2), static_cast<std::int32_t>(last), -1}) {
       sim.w.selected_being = selected;
       for (std::uint32_t flags = 0; flags < 16; ++flags)
         for (std::uint8_t weather : {0, 1}) {
@@ -125,8 +125,8 @@ TEST_P(view_model_world, SpeakersSleepersAndTheWrapEdge) {
   struct place {
     std::uint16_t x, y;
   };
-  const place edges[] = {{0, 0},         {16383, 16383}, {16383, 0}, {0, 16383}, {63, 64},
-                         {16320, 8000}, {8000, 16320}, {100, 16300}};
+  const place edges[] = {{0, 0},   {16383, 16383}, {16383, 0},    {0, 16383},
+                         {63, 64}, {16320, 8000},  {8000, 16320}, {100, 16300}};
   std::uint32_t slot = 0;
   for (place p : edges) {
     being& b = sim.w.beings[slot % sim.w.number_beings];
@@ -173,10 +173,10 @@ TEST_P(view_model_world, FramesAgainstTheModelOfTheFrame) {
     std::uint8_t flags, mask, weather, paused;
     std::uint32_t time;
   };
-  const frame_case frames[] = {
-      {0, 15, 1, 0, 10},   {0, 15, 0, 0, 611},   {8, 1, 1, 0, 612},  {0, 2, 1, 1, 1212},
-      {1, 15, 1, 1, 1213}, {0, 12, 1, 0, 1812},  {4, 15, 0, 0, 1813}, {0, 15, 1, 0, 5},
-      {0, 15, 1, 0, 700},  {255, 15, 1, 0, 1301}, {0, 3, 0, 0, 1302}, {0, 15, 1, 0, 1902}};
+  const frame_case frames[] = {{0, 15, 1, 0, 10},     {0, 15, 0, 0, 611},  {8, 1, 1, 0, 612},
+                               {0, 2, 1, 1, 1212},    {1, 15, 1, 1, 1213}, {0, 12, 1, 0, 1812},
+                               {4, 15, 0, 0, 1813},   {0, 15, 1, 0, 5},    {0, 15, 1, 0, 700},
+                               {255, 15, 1, 0, 1301}, {0, 3, 0, 0, 1302},  {0, 15, 1, 0, 1902}};
   for (std::uint32_t k = 0; k < 60; ++k) {
     const frame_case& f = frames[k % 12];
     const std::uint32_t time = f.time + 2000 * (k / 12);
@@ -297,12 +297,12 @@ TEST(view_model_primitives, LinesInEveryDirection) {
   for (std::int32_t dx = -12; dx <= 12; ++dx)
     for (std::int32_t dy = -12; dy <= 12; ++dy) {
       std::vector<std::pair<std::int32_t, std::int32_t>> walked;
-      line_walker record{[](std::int32_t x, std::int32_t y, void* c) -> std::int32_t {
-                           static_cast<std::vector<std::pair<std::int32_t, std::int32_t>>*>(c)
-                               ->push_back({x, y});
-                           return 0;
-                         },
-                         &walked};
+      line_walker record{
+          [](std::int32_t x, std::int32_t y, void* c) -> std::int32_t {
+            static_cast<std::vector<std::pair<std::int32_t, std::int32_t>>*>(c)->push_back({x, y});
+            return 0;
+          },
+          &walked};
       line_trace(40, 20, dx, dy, record);
       EXPECT_EQ(walked, model_line_points(40, 20, dx, dy)) << dx << " " << dy;
     }
@@ -404,8 +404,8 @@ TEST_F(view_model_extremes, TerrainForEveryFacingAtTheEdges) {
       std::vector<std::uint8_t> model(65536, 7);
       terrain_draw(engine.data(), topography, map.data(), static_cast<std::uint8_t>(facing), p.bx,
                    p.by);
-      model_terrain(model.data(), topography, map.data(), static_cast<std::int32_t>(facing),
-                    p.bx, p.by);
+      model_terrain(model.data(), topography, map.data(), static_cast<std::int32_t>(facing), p.bx,
+                    p.by);
       ASSERT_TRUE(engine.guards_intact());
       ASSERT_EQ(first_difference(engine.data(), model.data(), 65536), -1)
           << "facing " << facing << " at " << p.bx << "," << p.by;
@@ -430,8 +430,7 @@ TEST_F(view_model_extremes, TheWholeCubeChangedAtEveryAngle) {
       model_brain(grid.data(), tilt, spin, 987654, image);
       ASSERT_EQ(image.outside, 0) << tilt << " " << spin;
       ASSERT_TRUE(engine.guards_intact());
-      ASSERT_EQ(first_difference(engine.data(), model.data(), 8192), -1)
-          << tilt << " " << spin;
+      ASSERT_EQ(first_difference(engine.data(), model.data(), 8192), -1) << tilt << " " << spin;
     }
 }
 
@@ -494,7 +493,9 @@ TEST_F(view_model_extremes, SelectionsOutsideTheLiveBeings) {
   struct selection_case {
     std::int32_t engine, model;
   };
-  for (selection_case c : {selection_case{max, -1}, {max + 1000, -1}, {-7, -1},
+  for (selection_case c : {selection_case{max, -1},
+                           {max + 1000, -1},
+                           {-7, -1},
                            {static_cast<std::int32_t>(sim.w.number_beings),
                             static_cast<std::int32_t>(sim.w.number_beings)},
                            {max - 1, max - 1}}) {
@@ -524,7 +525,8 @@ TEST_F(view_model_extremes, AboutText) {
     const char* interface;
   };
   for (name_case c : {name_case{"Windows", "Pallomer Interface"},
-                      {long_name.c_str(), long_name.c_str()}, {"", "x"}}) {
+                      {long_name.c_str(), long_name.c_str()},
+                      {"", "x"}}) {
     guarded engine(8192);
     std::memset(engine.data(), 0, 8192);
     brain_view_state state{0, 118, 0};
