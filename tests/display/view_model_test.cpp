@@ -134,6 +134,13 @@ TEST_P(view_model_world, SpeakersSleepersAndTheWrapEdge) {
     b.location_y = p.y;
     ++slot;
   }
+  std::uint32_t asleep = 0, awake_speakers = 0;
+  for (std::uint32_t i = 0; i < sim.w.number_beings; ++i) {
+    if (being_awake(sim.w, i) == 0) ++asleep;
+    if (being_awake(sim.w, i) != 0 && sim.w.beings[i].speak != 0) ++awake_speakers;
+  }
+  EXPECT_GT(asleep, 0u);
+  EXPECT_GT(awake_speakers, 0u);
   for (std::uint32_t selected = 0; selected < 8 && selected < sim.w.number_beings; ++selected) {
     sim.w.selected_being = static_cast<std::int32_t>(selected);
     for (std::uint8_t facing : {0, 15, 16, 64, 100, 128, 192, 240, 255}) {
