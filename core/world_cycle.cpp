@@ -8,6 +8,7 @@
 #include "core/world_block.h"
 #include "land/topography.h"
 #include "land/weather.h"
+#include "script/script_binding.h"
 
 std::uint8_t world_step() {
   world& w = the_world;
@@ -35,7 +36,11 @@ std::uint8_t world_step() {
       w.beings[i].state = 0;
       continue;
     }
-    // The built-in behaviour steers only while no script is loaded.
+    // A failing script is dropped at the first being whose run fails; that being and every
+    // later one are steered by the built-in behaviour, in this cycle and after.
+    diagnostics report{};
+    if (script_run_being(engine.loaded_script, w, report, i) != 0)
+      script_unload(engine.loaded_script, report);
     if (engine.loaded_script == nullptr) being_steer(w, i);
     result |= refresh_moving;
   }
@@ -44,4 +49,6 @@ std::uint8_t world_step() {
 
 void world_release() {
   world_block_release();
+  diagnostics report{};
+  script_unload(engine.loaded_script, report);
 }

@@ -6,6 +6,5 @@
 // Runs one cycle; the refresh flags of the views it changed (255 when no being is left).
 std::uint8_t world_step();
 
-// Frees the block; nothing may use the world afterwards. No script can be loaded yet, so there
-// is none to release.
+// Frees the block and the loaded script; nothing may use the world afterwards.
 void world_release();
