@@ -19,7 +19,8 @@ constexpr std::uint64_t bench_beings_most = 1000;  // the world itself decides t
 const char* const run_example =
     "Example:\n"
     "  veldmoor-cli run --seed 42 --days 2 --save world.vld --xml world.xml --stats stats.csv\n"
-    "  veldmoor-cli run --load world.vld --cycles 600 --save later.vld\n";
+    "  veldmoor-cli run --load world.vld --cycles 600 --save later.vld\n"
+    "  veldmoor-cli run --seed 42 --days 1 --script examples/follow.txt --save world.vld\n";
 
 CLI::Validator whole_number_check(std::uint64_t low, std::uint64_t high) {
   return CLI::Validator(
@@ -104,10 +105,11 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
   CLI::App* run_command = app.add_subcommand(
       "run",
       "Make a world from a seed (or open a saved one), run it for a while and write what was "
-      "asked for. Order: new world from the seed; --load; the cycles; the outputs.");
+      "asked for. Order: new world from the seed; --load; --script; the cycles; the outputs.");
   run_command->footer(
       std::string("Exit status: 0 done; 1 no memory for a world; 2 bad arguments; 3 the "
-                  "world file was refused; 5 an output could not be written.\n\n") +
+                  "world file was refused; 4 the script was refused; 5 an output could not be "
+                  "written.\n\n") +
       run_example);
   run_command
       ->add_option("--seed", numbers.seed,
@@ -130,6 +132,13 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       ->add_option("--load", run.load,
                    "open a saved world after making the new one; its island is regrown from "
                    "the file and its brains start empty")
+      ->type_name("FILE")
+      ->check(file_name_check());
+  run_command
+      ->add_option("--script", run.script,
+                   "load a script after the world: a small program of your own that steers "
+                   "every awake being each cycle in place of the built-in behaviour (the "
+                   "language is described in docs/scripting.md; examples/ holds a few)")
       ->type_name("FILE")
       ->check(file_name_check());
   run_command->add_option("--save", run.save, "save the world at the end, as tagged text")

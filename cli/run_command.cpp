@@ -13,6 +13,7 @@
 #include "core/world.h"
 #include "core/world_cycle.h"
 #include "core/world_open.h"
+#include "core/world_script.h"
 #include "files/world_file.h"
 #include "io/disk_file.h"
 
@@ -41,6 +42,27 @@ int world_load(const std::string& path) {
   // The loader filled the clock and the beings; regrow the island and settle the weather.
   world_open(0, 0);
   engine_errors_restart();
+  return 0;
+}
+
+// A script is a few kilobytes of text; anything near this size is something else.
+constexpr std::size_t script_file_limit = 16u << 20;
+
+int script_from_file(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  disk_problem problem;
+  if (disk_file_read(path.c_str(), script_file_limit, bytes, problem) != 0) {
+    message_print(message_quote(path) + ": " + disk_problem_text(problem));
+    return -1;
+  }
+  std::uint8_t none = 0;
+  std::uint8_t* start = bytes.empty() ? &none : bytes.data();
+  if (script_load(start, static_cast<std::uint32_t>(bytes.size())) != 0) {
+    std::string reasons = engine_errors_take();
+    message_print(message_quote(path) + ": the script was refused: " +
+                  (reasons.empty() ? "there was no memory to compile it" : reasons));
+    return -1;
+  }
   return 0;
 }
 
@@ -92,6 +114,8 @@ int run_command(const run_options& options) {
 
   int status = exit_done;
   if (!options.load.empty() && world_load(options.load) != 0) status = exit_world_refused;
+  if (status == exit_done && !options.script.empty() && script_from_file(options.script) != 0)
+    status = exit_script_refused;
 
   if (status == exit_done) {
     run_stats stats;

@@ -1,0 +1,37 @@
+// Arbitrary bytes loaded as a script and run for every being of a small world over a few
+// cycles: the sanitizers watch the compiler, the interpreter and the binding, and the check
+// watches the loader's and the cycle's promises.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/world_open.h"
+#include "fuzz/script_run_check.h"
+
+namespace {
+
+const script_world_baseline& fuzz_world() {
+  static const script_world_baseline baseline = [] {
+    // the run log of every loaded script is written to the current folder
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "veldmoor-script-fuzz";
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    if (world_open(2, 0x5EED0002) == nullptr) {
+      std::fprintf(stderr, "script_run: no world could be opened\n");
+      std::abort();
+    }
+    return script_world_baseline_take();
+  }();
+  return baseline;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const script_run_outcome outcome = script_run_check(data, size, fuzz_world());
+  if (outcome > script_dropped) {
+    std::fprintf(stderr, "script_run: %s\n", script_run_outcome_name(outcome));
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,70 @@
+// The example scripts in examples/ run on a real world for a few hundred cycles without an
+// error and keep doing what their comments promise.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "beings/being.h"
+#include "core/world_cycle.h"
+#include "core/world_open.h"
+#include "core/world_script.h"
+#include "land/landscape.h"
+#include "script_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string example_text(const char* name) {
+  std::ifstream in(fs::path(VELDMOOR_SOURCE_DIR) / "examples" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ScriptExamples : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { diagnostics_fresh(report); }
+  void TearDown() override {
+    world_release();
+    report_error(nullptr);
+  }
+  diagnostics report{};
+  temp_directory folder{true};
+};
+
+TEST_P(ScriptExamples, RunsThreeHundredCyclesAtMiddayWithoutAnError) {
+  std::string text = example_text(GetParam());
+  ASSERT_FALSE(text.empty()) << GetParam();
+  ASSERT_NE(world_open(2, 42), nullptr);
+  the_world.land->time = 540;  // every being is awake by day
+  ASSERT_EQ(script_load(reinterpret_cast<std::uint8_t*>(text.data()),
+                        static_cast<std::uint32_t>(text.size())),
+            0)
+      << reported_errors(report)[0];
+  const std::uint32_t population = the_world.number_beings;
+  for (int cycle = 0; cycle < 300; ++cycle) {
+    world_step();
+    ASSERT_NE(engine.loaded_script, nullptr)
+        << GetParam() << " dropped at cycle " << cycle << ": " << reported_errors(report)[0];
+  }
+  EXPECT_TRUE(reported_errors(report).empty());
+  EXPECT_EQ(the_world.number_beings, population);  // everyone eats in time
+  for (std::uint32_t i = 0; i < the_world.number_beings; ++i) {
+    const being& b = the_world.beings[i];
+    EXPECT_GE(topography_height(*the_world.land, b.location_x / 64, b.location_y / 64), water_line)
+        << GetParam() << ": being " << i << " ended in the water";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryExample, ScriptExamples,
+                         ::testing::Values("follow.txt", "high_ground.txt", "wanderer.txt",
+                                           "day_night.txt", "brain_writer.txt"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
