@@ -3,7 +3,6 @@
 // watches the loader's and the cycle's promises.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "core/world_open.h"
 #include "fuzz/script_run_check.h"
@@ -12,10 +11,6 @@ namespace {
 
 const script_world_baseline& fuzz_world() {
   static const script_world_baseline baseline = [] {
-    // the run log of every loaded script is written to the current folder
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "veldmoor-script-fuzz";
-    std::filesystem::create_directories(folder);
-    std::filesystem::current_path(folder);
     if (world_open(2, 0x5EED0002) == nullptr) {
       std::fprintf(stderr, "script_run: no world could be opened\n");
       std::abort();

@@ -5,8 +5,9 @@
 //   - ran: every run succeeded, and each being came back with its fields in range.
 //   - dropped: a run failed after reporting, and the script is no longer loaded.
 // Runs go for every being of a small world (the first four beings of a fresh seed) over three
-// cycles of the clock. Afterwards the world, the brains the script may write and the error
-// list are put back as they were, so a finding replays from its input alone.
+// cycles of the clock. Afterwards the world record, the clock, the being table, the brain
+// cells the script wrote and the error list are put back as they were (a script can change
+// nothing else), so a finding replays from its input alone.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +36,12 @@ enum script_run_outcome : std::uint8_t {
 
 inline const char* script_run_outcome_name(script_run_outcome outcome) {
   static const char* const names[] = {
-      "refused", "ran", "dropped after a failed run", "refused but a script stayed loaded",
-      "a run failed without a message", "a being's field left its range",
+      "refused",
+      "ran",
+      "dropped after a failed run",
+      "refused but a script stayed loaded",
+      "a run failed without a message",
+      "a being's field left its range",
       "a failing script stayed loaded",
   };
   return names[outcome];
@@ -47,13 +52,27 @@ constexpr int script_fuzz_cycles = 3;
 
 struct script_world_baseline {
   world record;
-  std::vector<std::uint8_t> bytes;   // landscape_offset up to the end of the being table
+  landscape land;                    // the clock, which the runs advance
+  std::vector<std::uint8_t> beings;  // the whole being table
   std::vector<std::uint8_t> brains;  // the brain grids of the beings the runs are for
 };
 
-inline std::size_t script_checked_bytes() {
-  return being_table_offset - landscape_offset +
-         static_cast<std::size_t>(the_world.max_beings) * sizeof(being);
+// The brain cells the runs wrote, slot * 32768 + cell, so that only they are put back.
+inline std::vector<std::uint32_t>& script_cells_written() {
+  static std::vector<std::uint32_t> cells;
+  return cells;
+}
+
+// The loaded machine's writer, noting each brain cell it is asked to write.
+inline std::int32_t script_writer_noting(script_machine& machine, diagnostics& report,
+                                         std::int32_t name, std::int32_t value) {
+  if (name == name_brain_value)
+    script_cells_written().push_back(
+        static_cast<std::uint32_t>(machine.current_being) * brain_cell_count +
+        static_cast<std::uint32_t>(machine.values[name_brain_x - name_vector_angle] +
+                                   32 * machine.values[name_brain_y - name_vector_angle] +
+                                   1024 * machine.values[name_brain_z - name_vector_angle]));
+  return script_write_value(machine, report, name, value);
 }
 
 // Keeps the first four beings of the open world and takes the baseline.
@@ -62,8 +81,9 @@ inline script_world_baseline script_world_baseline_take() {
   the_world.selected_being = 0;
   script_world_baseline baseline;
   std::memcpy(&baseline.record, &the_world, sizeof(world));
-  const std::uint8_t* from = engine.world_block + landscape_offset;
-  baseline.bytes.assign(from, from + script_checked_bytes());
+  std::memcpy(&baseline.land, the_world.land, sizeof(landscape));
+  const std::uint8_t* table = reinterpret_cast<const std::uint8_t*>(the_world.beings);
+  baseline.beings.assign(table, table + the_world.max_beings * sizeof(being));
   baseline.brains.resize(static_cast<std::size_t>(the_world.number_beings) * brain_grid_size);
   for (std::uint32_t i = 0; i < the_world.number_beings; ++i)
     brain_grid_copy_out(the_world, i, baseline.brains.data() + i * brain_grid_size);
@@ -72,10 +92,16 @@ inline script_world_baseline script_world_baseline_take() {
 
 inline void script_world_baseline_restore(const script_world_baseline& baseline) {
   std::memcpy(&the_world, &baseline.record, sizeof(world));
-  std::memcpy(engine.world_block + landscape_offset, baseline.bytes.data(), baseline.bytes.size());
-  for (std::uint32_t i = 0; i < the_world.number_beings; ++i)
-    for (std::uint32_t cell = 0; cell < brain_cell_count; ++cell)
-      brain_cell_write(the_world, i, cell, baseline.brains[i * brain_grid_size + cell]);
+  std::memcpy(the_world.land, &baseline.land, sizeof(landscape));
+  std::memcpy(the_world.beings, baseline.beings.data(), baseline.beings.size());
+  // a written cell's index was checked before the write, so only valid ones are put back
+  for (const std::uint32_t at : script_cells_written()) {
+    const std::uint32_t slot = at / brain_cell_count;
+    const std::uint32_t cell = at % brain_cell_count;
+    if (slot < the_world.number_beings && cell < brain_cell_count)
+      brain_cell_write(the_world, slot, cell, baseline.brains[slot * brain_grid_size + cell]);
+  }
+  script_cells_written().clear();
   report_error(nullptr);
 }
 
@@ -114,6 +140,7 @@ inline script_run_outcome script_run_check(const std::uint8_t* data, std::size_t
   if (script_load(text.empty() ? &no_byte : text.data(), length) != 0) {
     outcome = engine.loaded_script == nullptr ? script_refused : script_refused_but_loaded;
   } else {
+    engine.loaded_script->writer = script_writer_noting;
     outcome = script_run_check_detail::runs_check();
   }
   diagnostics report{};
