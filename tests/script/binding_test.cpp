@@ -34,7 +34,7 @@ class ScriptBinding : public island_fixture {
 
   // Loads the entry function's body and runs it for slot `index`.
   std::int32_t run(const std::string& body, std::uint32_t index = 0) {
-    session.machine = nullptr;
+    script_unload(session.machine, session.report);
     EXPECT_EQ(session.load("function(being){" + body + "}"), 0) << body;
     if (session.machine == nullptr) return -2;
     return script_run_being(session.machine, w, session.report, index);
