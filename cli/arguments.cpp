@@ -59,7 +59,8 @@ int outputs_distinct(const run_options& run) {
                             {"--dump-brains", &run.dump_brains},
                             {"--dump-land", &run.dump_land},
                             {"--dump-weather", &run.dump_weather},
-                            {"--stats", &run.stats}};
+                            {"--stats", &run.stats},
+                            {"--trace", &run.trace}};
   std::vector<std::filesystem::path> seen;
   std::vector<const char*> seen_option;
   for (const output& o : outputs) {
@@ -141,6 +142,13 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
                    "language is described in docs/scripting.md; examples/ holds a few)")
       ->type_name("FILE")
       ->check(file_name_check());
+  CLI::Option* trace =
+      run_command
+          ->add_option("--trace", run.trace,
+                       "write the trace of the script's first run to this file (default: a "
+                       "file named as_run_YYMMDDhhmmss.txt in the current folder)")
+          ->type_name("FILE")
+          ->check(file_name_check());
   run_command->add_option("--save", run.save, "save the world at the end, as tagged text")
       ->type_name("FILE")
       ->check(file_name_check());
@@ -223,6 +231,10 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
     }
     if (!numbers.stats_every.empty() && run.stats.empty()) {
       message_print("--stats-every needs --stats FILE to write the rows into");
+      return exit_bad_arguments;
+    }
+    if (trace->count() != 0 && run.script.empty()) {
+      message_print("--trace needs --script FILE, whose first run it receives");
       return exit_bad_arguments;
     }
     if (!numbers.seed.empty()) {

@@ -1,13 +1,13 @@
 // What every script text must satisfy, whatever its bytes. The script fuzzer aborts on any
 // outcome but the first three; the regression test runs the kept inputs through the same checks.
-//   - refused (-1 from the loader): no script is left loaded and a message was reported,
-//     unless memory was refused.
+//   - refused (-1 from the loader): no script is left loaded.
 //   - ran: every run succeeded, and each being came back with its fields in range.
 //   - dropped: a run failed after reporting, and the script is no longer loaded.
 // Runs go for every being of a small world (the first four beings of a fresh seed) over three
-// cycles of the clock. Afterwards the world record, the clock, the being table, the brain
-// cells the script wrote and the error list are put back as they were (a script can change
-// nothing else), so a finding replays from its input alone.
+// cycles of the clock, with the run log open for the first run as in the programs. Afterwards
+// the world record, the clock, the being table, the brain cells the script wrote and the
+// error list are put back as they were (a script can change nothing else), so a finding
+// replays from its input alone.
 #pragma once
 
 #include <cstddef>
@@ -17,12 +17,10 @@
 
 #include "beings/being.h"
 #include "beings/brain_cells.h"
-#include "core/error_report.h"
-#include "core/world.h"
-#include "core/world_block.h"
-#include "core/world_script.h"
 #include "land/landscape.h"
 #include "script/script_binding.h"
+#include "world/simulation.h"
+#include "world/world_script.h"
 
 enum script_run_outcome : std::uint8_t {
   script_refused = 0,
@@ -57,6 +55,12 @@ struct script_world_baseline {
   std::vector<std::uint8_t> brains;  // the brain grids of the beings the runs are for
 };
 
+// A run log sink that takes every byte and keeps none.
+inline run_log_sink script_log_discard() {
+  return {nullptr, [](void*, const char*) { return true; }, [](void*, const char*, std::size_t) {},
+          [](void*) {}};
+}
+
 // The brain cells the runs wrote, slot * 32768 + cell, so that only they are put back.
 inline std::vector<std::uint32_t>& script_cells_written() {
   static std::vector<std::uint32_t> cells;
@@ -66,62 +70,66 @@ inline std::vector<std::uint32_t>& script_cells_written() {
 // The loaded machine's writer, noting each brain cell it is asked to write.
 inline std::int32_t script_writer_noting(script_machine& machine, diagnostics& report,
                                          std::int32_t name, std::int32_t value) {
-  if (name == name_brain_value)
+  if (name == name_brain_value) {
+    const std::int32_t* v = machine.values - name_vector_angle;
     script_cells_written().push_back(
         static_cast<std::uint32_t>(machine.current_being) * brain_cell_count +
-        static_cast<std::uint32_t>(machine.values[name_brain_x - name_vector_angle] +
-                                   32 * machine.values[name_brain_y - name_vector_angle] +
-                                   1024 * machine.values[name_brain_z - name_vector_angle]));
+        static_cast<std::uint32_t>(v[name_brain_x] + 32 * v[name_brain_y] +
+                                   1024 * v[name_brain_z]));
+  }
   return script_write_value(machine, report, name, value);
 }
 
-// Keeps the first four beings of the open world and takes the baseline.
-inline script_world_baseline script_world_baseline_take() {
-  if (the_world.number_beings > script_fuzz_beings) the_world.number_beings = script_fuzz_beings;
-  the_world.selected_being = 0;
+// Keeps the first four beings of the open world, sets a sink for its run logs and takes the
+// baseline.
+inline script_world_baseline script_world_baseline_take(simulation& sim) {
+  world& w = sim.w;
+  if (w.number_beings > script_fuzz_beings) w.number_beings = script_fuzz_beings;
+  w.selected_being = 0;
+  run_log_sink_set(w.report.log, script_log_discard());
   script_world_baseline baseline;
-  std::memcpy(&baseline.record, &the_world, sizeof(world));
-  std::memcpy(&baseline.land, the_world.land, sizeof(landscape));
-  const std::uint8_t* table = reinterpret_cast<const std::uint8_t*>(the_world.beings);
-  baseline.beings.assign(table, table + the_world.max_beings * sizeof(being));
-  baseline.brains.resize(static_cast<std::size_t>(the_world.number_beings) * brain_grid_size);
-  for (std::uint32_t i = 0; i < the_world.number_beings; ++i)
-    brain_grid_copy_out(the_world, i, baseline.brains.data() + i * brain_grid_size);
+  std::memcpy(&baseline.record, &w, sizeof(world));
+  std::memcpy(&baseline.land, w.land, sizeof(landscape));
+  const std::uint8_t* table = reinterpret_cast<const std::uint8_t*>(w.beings);
+  baseline.beings.assign(table, table + w.max_beings * sizeof(being));
+  baseline.brains.resize(static_cast<std::size_t>(w.number_beings) * brain_grid_size);
+  for (std::uint32_t i = 0; i < w.number_beings; ++i)
+    brain_grid_copy_out(w, i, baseline.brains.data() + i * brain_grid_size);
   return baseline;
 }
 
-inline void script_world_baseline_restore(const script_world_baseline& baseline) {
-  std::memcpy(&the_world, &baseline.record, sizeof(world));
-  std::memcpy(the_world.land, &baseline.land, sizeof(landscape));
-  std::memcpy(the_world.beings, baseline.beings.data(), baseline.beings.size());
-  // a written cell's index was checked before the write, so only valid ones are put back
+inline void script_world_baseline_restore(simulation& sim, const script_world_baseline& baseline) {
+  world& w = sim.w;
+  std::memcpy(&w, &baseline.record, sizeof(world));
+  std::memcpy(w.land, &baseline.land, sizeof(landscape));
+  std::memcpy(w.beings, baseline.beings.data(), baseline.beings.size());
+  // putting back a cell that was not written after all does no harm
   for (const std::uint32_t at : script_cells_written()) {
     const std::uint32_t slot = at / brain_cell_count;
     const std::uint32_t cell = at % brain_cell_count;
-    if (slot < the_world.number_beings && cell < brain_cell_count)
-      brain_cell_write(the_world, slot, cell, baseline.brains[slot * brain_grid_size + cell]);
+    if (slot < w.number_beings)
+      brain_cell_write(w, slot, cell, baseline.brains[slot * brain_grid_size + cell]);
   }
   script_cells_written().clear();
-  report_error(nullptr);
 }
 
 namespace script_run_check_detail {
 
-inline script_run_outcome runs_check() {
-  diagnostics report{};
+inline script_run_outcome runs_check(simulation& sim) {
+  world& w = sim.w;
   for (int cycle = 0; cycle < script_fuzz_cycles; ++cycle) {
-    for (std::uint32_t i = 0; i < the_world.number_beings; ++i) {
-      const std::uint8_t reported = errors.error_count;
-      if (script_run_being(engine.loaded_script, the_world, report, i) != 0) {
-        if (errors.error_count == reported) return script_failed_silently;
-        script_unload(engine.loaded_script, report);
-        return engine.loaded_script == nullptr ? script_dropped : script_kept_after_failure;
+    for (std::uint32_t i = 0; i < w.number_beings; ++i) {
+      const std::uint8_t reported = w.report.errors.error_count;
+      if (script_run_being(sim.engine.loaded_script, w, i) != 0) {
+        if (w.report.errors.error_count == reported) return script_failed_silently;
+        script_unload(sim.engine.loaded_script, w.report);
+        return sim.engine.loaded_script == nullptr ? script_dropped : script_kept_after_failure;
       }
-      const being& b = the_world.beings[i];
+      const being& b = w.beings[i];
       if (b.speed > script_speed_limit || b.energy > script_energy_limit)
         return script_field_out_of_range;
     }
-    the_world.land->time = static_cast<std::uint16_t>((the_world.land->time + 1) % 1440);
+    w.land->time = static_cast<std::uint16_t>((w.land->time + 1) % 1440);
   }
   return script_ran;
 }
@@ -130,22 +138,23 @@ inline script_run_outcome runs_check() {
 
 // Loads a copy of the bytes as a script and runs it as above; the world is back at the
 // baseline and no script is loaded afterwards.
-inline script_run_outcome script_run_check(const std::uint8_t* data, std::size_t size,
+inline script_run_outcome script_run_check(simulation& sim, const std::uint8_t* data,
+                                           std::size_t size,
                                            const script_world_baseline& baseline) {
   std::vector<std::uint8_t> text(data, data + size);
   const std::uint32_t length = size > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(size);
   std::uint8_t no_byte = 0;  // an empty file still comes with bytes
-  report_error(nullptr);
+  error_list_clear(sim.w.report);
   script_run_outcome outcome = script_refused;
-  if (script_load(text.empty() ? &no_byte : text.data(), length) != 0) {
-    outcome = engine.loaded_script == nullptr ? script_refused : script_refused_but_loaded;
+  if (script_load(sim, text.empty() ? &no_byte : text.data(), length) != 0) {
+    outcome = sim.engine.loaded_script == nullptr ? script_refused : script_refused_but_loaded;
   } else {
-    engine.loaded_script->writer = script_writer_noting;
-    outcome = script_run_check_detail::runs_check();
+    sim.engine.loaded_script->writer = script_writer_noting;
+    outcome = script_run_check_detail::runs_check(sim);
   }
-  diagnostics report{};
-  script_unload(engine.loaded_script, report);
-  run_log_switch(report.log, run_log_mode::close);
-  script_world_baseline_restore(baseline);
+  script_unload(sim.engine.loaded_script, sim.w.report);
+  run_log_switch(sim.w.report.log, run_log_mode::close);
+  script_world_baseline_restore(sim, baseline);
+  error_list_clear(sim.w.report);
   return outcome;
 }

@@ -125,7 +125,7 @@ std::int32_t world_value(script_machine& machine, diagnostics& report, world& w,
       const std::int32_t op = stored(machine, name_biology_operator);
       if (!in_range(op, 0, static_cast<std::int32_t>(biology_operator_count) - 1))
         return report_error(report, "Operator out of range");
-      value = biology_value_at(land, *w.weather, stored(machine, name_test_x) / 64,
+      value = biology_value_at(report, land, *w.weather, stored(machine, name_test_x) / 64,
                                stored(machine, name_test_y) / 64, op);
       return 0;
     }
@@ -174,8 +174,8 @@ std::int32_t world_value(script_machine& machine, diagnostics& report, world& w,
     }
     case name_weather: {
       if (test_location_check(machine, report) != 0) return -1;
-      const std::int32_t weather = weather_class_at(w.land, w.weather, stored(machine, name_test_x),
-                                                    stored(machine, name_test_y));
+      const std::int32_t weather = weather_class_at(
+          report, w.land, w.weather, stored(machine, name_test_x), stored(machine, name_test_y));
       if (weather < 0) return -1;
       value = weather;
       return 0;
@@ -268,8 +268,7 @@ std::int32_t script_write_value(script_machine& machine, diagnostics& report, st
   return -1;
 }
 
-std::int32_t script_run_being(script_machine* machine, world& w, diagnostics& report,
-                              std::uint32_t index) {
+std::int32_t script_run_being(script_machine* machine, world& w, std::uint32_t index) {
   if (machine == nullptr) return 0;
   machine->current_being = static_cast<std::int32_t>(index);
   script_reset(*machine);
@@ -280,7 +279,7 @@ std::int32_t script_run_being(script_machine* machine, world& w, diagnostics& re
   stored(*machine, name_speak) = b.speak;
   stored(*machine, name_select_being) = static_cast<std::int32_t>(index);
   machine->context = &w;
-  const std::int32_t result = script_execute(*machine, report);
+  const std::int32_t result = script_execute(*machine, w.report);
   machine->context = nullptr;
   if (result != 0) return -1;
 

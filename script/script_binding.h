@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "core/world.h"
+#include "beings/world_record.h"
 #include "script/script_machine.h"
 
 // The built-in names by index.
@@ -90,7 +90,6 @@ std::int32_t script_read_value(script_machine& machine, diagnostics& report, std
 std::int32_t script_write_value(script_machine& machine, diagnostics& report, std::int32_t name,
                                 std::int32_t value);
 
-// Runs the script for the being in slot `index`: 0 (also with no machine), or -1 after
-// reporting, with nothing copied back.
-std::int32_t script_run_being(script_machine* machine, world& w, diagnostics& report,
-                              std::uint32_t index);
+// Runs the script for the being in slot `index`, reporting into w.report: 0 (also with no
+// machine), or -1 after reporting, with nothing copied back.
+std::int32_t script_run_being(script_machine* machine, world& w, std::uint32_t index);

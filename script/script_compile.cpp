@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/world_block.h"
+#include "core/block_memory.h"
 
 namespace {
 

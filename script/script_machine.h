@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "script/diagnostics_bridge.h"
+#include "core/error_report.h"
 
 constexpr std::uint32_t script_name_rows = 256;
 constexpr std::uint32_t script_name_bytes = 32;  // a name of at most 30 characters, zero-padded

@@ -37,7 +37,7 @@ class ScriptBinding : public island_fixture {
     script_unload(session.machine, session.report);
     EXPECT_EQ(session.load("function(being){" + body + "}"), 0) << body;
     if (session.machine == nullptr) return -2;
-    return script_run_being(session.machine, w, session.report, index);
+    return script_run_being(session.machine, w, index);
   }
   // The value the body leaves in r, read in a run of its own.
   std::int32_t read(const std::string& body, std::uint32_t index = 0) {
@@ -47,7 +47,7 @@ class ScriptBinding : public island_fixture {
     return session.value("r");
   }
 
-  script_session session;
+  script_session session{&sim.w.report};
 };
 
 TEST_F(ScriptBinding, CopyBackKeepsEachFieldInItsRange) {
@@ -174,7 +174,7 @@ TEST_F(ScriptBinding, TestLocationReads) {
   EXPECT_EQ(read("test_x = 64 * 3; test_y = 319; r = test_z;"), 171);
   EXPECT_EQ(read("test_x = 16383; test_y = 16383; r = test_z;"), 0);
   EXPECT_EQ(read("test_x = 64 * 3; test_y = 64 * 4; r = weather;"),
-            weather_class_at(w.land, w.weather, 64 * 3, 64 * 4));
+            weather_class_at(report, w.land, w.weather, 64 * 3, 64 * 4));
   EXPECT_EQ(read("test_x = 64 * 12; test_y = 64 * 20; r = is_visible;"),
             line_of_sight(w, 0, 64 * 12, 64 * 20));
   for (const char* name : {"test_z", "is_visible", "weather", "biology_output"}) {
@@ -197,7 +197,7 @@ TEST_F(ScriptBinding, BiologyOutputChecksItsOperatorFirst) {
   bool negative_seen = false;
   for (std::int32_t op = 0; op < 13; ++op) {
     for (const std::int32_t x : {10, 127, 128, 200}) {
-      const std::int32_t expected = biology_value_at(*w.land, *w.weather, x, 30, op);
+      const std::int32_t expected = biology_value_at(report, *w.land, *w.weather, x, 30, op);
       negative_seen = negative_seen || expected < 0;
       EXPECT_EQ(read("biology_operator = " + std::to_string(op) + "; test_x = " +
                      std::to_string(x * 64 + 10) + "; test_y = 30 * 64; r = biology_output;"),
@@ -252,7 +252,7 @@ TEST_F(ScriptBinding, AssignmentsThatAreRefused) {
 
 TEST_F(ScriptBinding, NoMachineChangesNothing) {
   const being before = w.beings[0];
-  EXPECT_EQ(script_run_being(nullptr, w, session.report, 0), 0);
+  EXPECT_EQ(script_run_being(nullptr, w, 0), 0);
   EXPECT_EQ(std::memcmp(&before, &w.beings[0], sizeof(being)), 0);
 }
 
@@ -268,13 +268,12 @@ TEST_F(ScriptBinding, EveryBuiltInNameHasItsRow) {
   // each built-in name compiles to its own row
   for (std::uint8_t n = 0; n <= 50; ++n) {
     script_machine* m = nullptr;
-    diagnostics report{};
-    ASSERT_EQ(script_install(m, report, reinterpret_cast<const std::uint8_t*>(names.rows[n]),
+    diagnostics fresh{};
+    ASSERT_EQ(script_install(m, fresh, reinterpret_cast<const std::uint8_t*>(names.rows[n]),
                              static_cast<std::uint32_t>(std::strlen(names.rows[n]))),
               0);
     EXPECT_EQ(m->code.bytes[3], n) << names.rows[n];
-    script_unload(m, report);
-    run_log_switch(report.log, run_log_mode::close);
+    script_unload(m, fresh);
   }
 }
 

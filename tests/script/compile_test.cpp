@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/world_block.h"
+#include "core/block_memory.h"
 #include "limited_allocator.h"
 #include "script_fixture.h"
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "beings/being.h"
-#include "core/world_cycle.h"
-#include "core/world_open.h"
-#include "core/world_script.h"
 #include "land/landscape.h"
 #include "script_fixture.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
+#include "world/world_script.h"
 
 namespace {
 
@@ -26,35 +26,36 @@ std::string example_text(const char* name) {
 
 class ScriptExamples : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override { diagnostics_fresh(report); }
+  void SetUp() override { run_log_sink_set(report.log, traces.sink()); }
   void TearDown() override {
-    world_release();
-    report_error(nullptr);
+    world_release(sim);
+    run_log_sink_set(report.log, {});
   }
-  diagnostics report{};
-  temp_directory folder{true};
+  simulation sim;
+  diagnostics& report = sim.w.report;
+  trace_sink traces;
 };
 
 TEST_P(ScriptExamples, RunsThreeHundredCyclesAtMiddayWithoutAnError) {
   std::string text = example_text(GetParam());
   ASSERT_FALSE(text.empty()) << GetParam();
-  ASSERT_NE(world_open(2, 42), nullptr);
-  the_world.land->time = 540;  // every being is awake by day
-  ASSERT_EQ(script_load(reinterpret_cast<std::uint8_t*>(text.data()),
+  ASSERT_NE(world_open(sim, open_mode::start, 42), nullptr);
+  sim.w.land->time = 540;  // every being is awake by day
+  ASSERT_EQ(script_load(sim, reinterpret_cast<std::uint8_t*>(text.data()),
                         static_cast<std::uint32_t>(text.size())),
             0)
       << reported_errors(report)[0];
-  const std::uint32_t population = the_world.number_beings;
+  const std::uint32_t population = sim.w.number_beings;
   for (int cycle = 0; cycle < 300; ++cycle) {
-    world_step();
-    ASSERT_NE(engine.loaded_script, nullptr)
+    world_step(sim);
+    ASSERT_NE(sim.engine.loaded_script, nullptr)
         << GetParam() << " dropped at cycle " << cycle << ": " << reported_errors(report)[0];
   }
   EXPECT_TRUE(reported_errors(report).empty());
-  EXPECT_EQ(the_world.number_beings, population);  // everyone eats in time
-  for (std::uint32_t i = 0; i < the_world.number_beings; ++i) {
-    const being& b = the_world.beings[i];
-    EXPECT_GE(topography_height(*the_world.land, b.location_x / 64, b.location_y / 64), water_line)
+  EXPECT_EQ(sim.w.number_beings, population);  // everyone eats in time
+  for (std::uint32_t i = 0; i < sim.w.number_beings; ++i) {
+    const being& b = sim.w.beings[i];
+    EXPECT_GE(topography_height(*sim.w.land, b.location_x / 64, b.location_y / 64), water_line)
         << GetParam() << ": being " << i << " ended in the water";
   }
 }

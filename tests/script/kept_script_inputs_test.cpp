@@ -8,10 +8,9 @@
 #include <iterator>
 #include <vector>
 
-#include "core/world_cycle.h"
-#include "core/world_open.h"
 #include "fuzz/script_run_check.h"
-#include "temp_directory.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
 
 namespace {
 
@@ -31,9 +30,9 @@ std::vector<fs::path> script_inputs() {
 }
 
 TEST(KeptScriptInputs, KeepTheLoaderAndCycleContracts) {
-  temp_directory folder(true);  // the run logs of the loaded scripts
-  ASSERT_NE(world_open(2, 0x5EED0002), nullptr);
-  const script_world_baseline baseline = script_world_baseline_take();
+  simulation sim;
+  ASSERT_NE(world_open(sim, open_mode::start, 0x5EED0002), nullptr);
+  const script_world_baseline baseline = script_world_baseline_take(sim);
   std::size_t ran = 0;
   std::size_t dropped = 0;
   for (const fs::path& input : script_inputs()) {
@@ -41,16 +40,17 @@ TEST(KeptScriptInputs, KeepTheLoaderAndCycleContracts) {
     std::ifstream in(input, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    const script_run_outcome outcome = script_run_check(bytes.data(), bytes.size(), baseline);
+    const script_run_outcome outcome = script_run_check(sim, bytes.data(), bytes.size(), baseline);
     EXPECT_LE(outcome, script_dropped) << script_run_outcome_name(outcome);
     ran += outcome == script_ran;
     dropped += outcome == script_dropped;
-    EXPECT_EQ(engine.loaded_script, nullptr);
+    EXPECT_EQ(sim.engine.loaded_script, nullptr);
   }
   // the seeds reach both verdicts of a loaded script
   EXPECT_GT(ran, 0u);
   EXPECT_GT(dropped, 0u);
-  world_release();
+  world_release(sim);
+  run_log_sink_set(sim.w.report.log, {});
 }
 
 }  // namespace

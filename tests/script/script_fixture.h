@@ -1,13 +1,9 @@
 // Compiling and running scripts in tests: a machine loaded as the program loads one, the
-// errors it reported, and the text its first run traced to the run log (in a temporary
-// directory).
+// errors it reported, and what its first run traced to the run log (kept in memory).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,25 +11,30 @@
 #include "script/script_binding.h"
 #include "script/script_compile.h"
 #include "script/script_execute.h"
-#include "temp_directory.h"
+
+// A run log sink that keeps each log's text in memory.
+struct trace_sink {
+  std::vector<std::string> logs;
+
+  static bool open(void* context, const char*) {
+    static_cast<trace_sink*>(context)->logs.emplace_back();
+    return true;
+  }
+  static void write(void* context, const char* text, std::size_t length) {
+    static_cast<trace_sink*>(context)->logs.back().append(text, length);
+  }
+  static void close(void*) {}
+  run_log_sink sink() { return {this, open, write, close}; }
+  // The latest log's text; empty before the first.
+  std::string latest() const { return logs.empty() ? std::string() : logs.back(); }
+};
 
 // The texts in the error list, oldest first.
-inline std::vector<std::string> reported_errors(const diagnostics&) {
+inline std::vector<std::string> reported_errors(const diagnostics& report) {
   std::vector<std::string> texts;
-  for (std::uint8_t i = 0; i < errors.error_count; ++i) texts.emplace_back(errors.slots[i]);
+  for (std::uint8_t i = 0; i < report.errors.error_count; ++i)
+    texts.emplace_back(report.errors.slots[i]);
   return texts;
-}
-
-// Forgets earlier errors and brings the trace depth back to 0.
-inline void diagnostics_fresh(diagnostics& report) {
-  report_error(nullptr);
-  if (run_log_depth(report.log) != 0) {
-    temp_directory scratch(true);
-    run_log_switch(report.log, run_log_mode::open);
-    run_log_indent(report.log, -run_log_depth(report.log));
-    run_log_switch(report.log, run_log_mode::close);
-  }
-  run_log_switch(report.log, run_log_mode::close);
 }
 
 // Strips the text as the loader does, for texts written with spaces and line breaks.
@@ -46,15 +47,24 @@ inline std::string script_stripped(const std::string& text) {
   return bytes;
 }
 
-struct script_session {
-  diagnostics report{};
-  script_machine* machine = nullptr;
-  temp_directory folder{true};  // the run log is written into the current folder
+// Forgets the errors reported so far.
+inline void diagnostics_fresh(diagnostics& report) {
+  error_list_clear(report);
+}
 
-  script_session() { diagnostics_fresh(report); }
+// A machine and where it reports: its own diagnostics, or a world's (whose runs report there).
+struct script_session {
+  diagnostics own{};
+  diagnostics& report;
+  trace_sink traces;
+  script_machine* machine = nullptr;
+
+  explicit script_session(diagnostics* into = nullptr) : report(into != nullptr ? *into : own) {
+    run_log_sink_set(report.log, traces.sink());
+  }
   ~script_session() {
     script_unload(machine, report);
-    run_log_switch(report.log, run_log_mode::close);
+    run_log_sink_set(report.log, {});
   }
   script_session(const script_session&) = delete;
   script_session& operator=(const script_session&) = delete;
@@ -74,13 +84,8 @@ struct script_session {
 
   std::vector<std::string> errors() const { return reported_errors(report); }
 
-  // What the run log received so far.
-  std::string trace() const {
-    std::ifstream in(folder.path / run_log_file_name(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  // What the latest run log received.
+  std::string trace() const { return traces.latest(); }
 
   // The stored value of a name, by its text, after a run.
   std::int32_t value(const char* name) const {

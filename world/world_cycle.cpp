@@ -1,26 +1,26 @@
-#include "core/world_cycle.h"
+#include "world/world_cycle.h"
 
 #include "beings/being.h"
-#include "beings/being_birth.h"
 #include "beings/being_cycle.h"
+#include "beings/being_table.h"
 #include "beings/brain.h"
-#include "core/world.h"
-#include "core/world_block.h"
-#include "land/topography.h"
 #include "land/weather.h"
+#include "land/world_clock.h"
 #include "script/script_binding.h"
+#include "world/world_block.h"
 
-std::uint8_t world_step() {
-  world& w = the_world;
+std::uint8_t world_step(simulation& sim) {
+  world& w = sim.w;
+  engine_values& engine = sim.engine;
   std::uint8_t result = refresh_meters;
 
   // The brains step first, on the state the previous cycle left.
-  brains_cycle(w);
-  weather_step(w.weather);
-  weather_step(w.weather);
-  land_clock_tick(w.land);
+  brains_cycle(w, engine.brain_mode);
+  weather_step(w.report, w.weather);
+  weather_step(w.report, w.weather);
+  land_clock_tick(w.report, w.land);
   beings_move(w);
-  beings_remove_dead(w);
+  engine.deaths += beings_remove_dead(w);
   w.sighting_flag = 0;
 
   // No being is left: ask for every view and count nothing.
@@ -30,7 +30,8 @@ std::uint8_t world_step() {
       static_cast<std::uint32_t>(engine.being_steps_sum) + w.number_beings);
 
   // number_beings is read again at every step, so a child born during the pass is steered
-  // later in this same pass.
+  // later in this same pass. Only births add beings here.
+  const std::uint32_t before_steering = w.number_beings;
   for (std::uint32_t i = 0; i < w.number_beings; ++i) {
     if (being_awake(w, i) == 0) {
       w.beings[i].state = 0;
@@ -38,17 +39,16 @@ std::uint8_t world_step() {
     }
     // A failing script is dropped at the first being whose run fails; that being and every
     // later one are steered by the built-in behaviour, in this cycle and after.
-    diagnostics report{};
-    if (script_run_being(engine.loaded_script, w, report, i) != 0)
-      script_unload(engine.loaded_script, report);
+    if (script_run_being(engine.loaded_script, w, i) != 0)
+      script_unload(engine.loaded_script, w.report);
     if (engine.loaded_script == nullptr) being_steer(w, i);
     result |= refresh_moving;
   }
+  engine.births += w.number_beings - before_steering;
   return result | refresh_map;
 }
 
-void world_release() {
-  world_block_release();
-  diagnostics report{};
-  script_unload(engine.loaded_script, report);
+void world_release(simulation& sim) {
+  world_block_release(sim);
+  script_unload(sim.engine.loaded_script, sim.w.report);
 }

@@ -1,4 +1,4 @@
-#include "core/world_open.h"
+#include "world/world_open.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,12 @@
 #include "beings/brain_cells.h"
 #include "core/error_report.h"
 #include "core/random.h"
-#include "core/world.h"
-#include "core/world_block.h"
 #include "land/landscape.h"
 #include "land/weather_grid.h"
 #include "limited_allocator.h"
+#include "world/simulation.h"
+#include "world/world_block.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -32,24 +33,18 @@ class WorldOpen : public ::testing::Test {
   }
   void TearDown() override {
     block_allocator_set(nullptr);
-    world_block_release();
+    world_block_release(sim);
   }
-  world& w = the_world;
+  simulation sim;
+  world& w = sim.w;
+  diagnostics& report = sim.w.report;
 };
 
-// Everything after the view area: land, weather, beings and brains.
-std::vector<std::uint8_t> world_bytes() {
-  const std::uint8_t* block = engine.world_block;
-  const std::size_t size =
-      being_table_offset + static_cast<std::size_t>(the_world.max_beings) * being_slot_bytes;
-  return std::vector<std::uint8_t>(block + view_area_bytes, block + size);
-}
-
 TEST_F(WorldOpen, EqualSeedsOpenEqualWorlds) {
-  ASSERT_NE(world_open(2, 77), nullptr);
+  ASSERT_NE(world_open(sim, open_mode::start, 77), nullptr);
   for (std::uint32_t seed : {0u, 1000u, 0x12345678u}) {
-    ASSERT_NE(world_open(1, seed), nullptr);
-    const std::vector<std::uint8_t> first = world_bytes();
+    ASSERT_NE(world_open(sim, open_mode::fresh, seed), nullptr);
+    const std::vector<std::uint8_t> first = world_state_bytes(sim);
     // disturb what a new world must set again
     w.land->time = 500;
     w.land->date = 600;
@@ -58,24 +53,24 @@ TEST_F(WorldOpen, EqualSeedsOpenEqualWorlds) {
     brain_cell_write(w, 0, 5, 9);
     landscape_topography(*w.land)[12345] ^= 0xFF;
 
-    ASSERT_NE(world_open(1, seed), nullptr);
+    ASSERT_NE(world_open(sim, open_mode::fresh, seed), nullptr);
     EXPECT_EQ(w.land->time, 0);
     EXPECT_EQ(w.land->date, 0);
     EXPECT_EQ(w.land->century, 0);
-    EXPECT_EQ(world_bytes(), first) << seed;
+    EXPECT_EQ(world_state_bytes(sim), first) << seed;
   }
   // and a fresh block with the same seed grows the same world again
-  ASSERT_NE(world_open(1, 1000), nullptr);
-  const std::vector<std::uint8_t> in_old_block = world_bytes();
-  ASSERT_NE(world_open(2, 1000), nullptr);
-  EXPECT_EQ(world_bytes(), in_old_block);
+  ASSERT_NE(world_open(sim, open_mode::fresh, 1000), nullptr);
+  const std::vector<std::uint8_t> in_old_block = world_state_bytes(sim);
+  ASSERT_NE(world_open(sim, open_mode::start, 1000), nullptr);
+  EXPECT_EQ(world_state_bytes(sim), in_old_block);
 }
 
 TEST_F(WorldOpen, DifferentSeedsOpenDifferentWorlds) {
-  ASSERT_NE(world_open(2, 1), nullptr);
-  const std::vector<std::uint8_t> one = world_bytes();
-  ASSERT_NE(world_open(1, 2), nullptr);
-  EXPECT_NE(world_bytes(), one);
+  ASSERT_NE(world_open(sim, open_mode::start, 1), nullptr);
+  const std::vector<std::uint8_t> one = world_state_bytes(sim);
+  ASSERT_NE(world_open(sim, open_mode::fresh, 2), nullptr);
+  EXPECT_NE(world_state_bytes(sim), one);
 }
 
 TEST_F(WorldOpen, SeedGivesTheGeneratorAndTheFirstGeneration) {
@@ -83,11 +78,11 @@ TEST_F(WorldOpen, SeedGivesTheGeneratorAndTheFirstGeneration) {
     std::uint32_t seed;
     std::uint16_t word0, word1;
   };
-  ASSERT_NE(world_open(2, 5), nullptr);
+  ASSERT_NE(world_open(sim, open_mode::start, 5), nullptr);
   for (const generator_case& c :
        {generator_case{0x12345678, 30818, 24303}, generator_case{1000, 59624, 7400},
         generator_case{0, 43858, 44806}}) {
-    ASSERT_NE(world_open(1, c.seed), nullptr);
+    ASSERT_NE(world_open(sim, open_mode::fresh, c.seed), nullptr);
     EXPECT_EQ(w.land->generator.w[0], c.word0) << c.seed;
     EXPECT_EQ(w.land->generator.w[1], c.word1) << c.seed;
     ASSERT_EQ(w.number_beings, 22u);
@@ -112,7 +107,7 @@ TEST_F(WorldOpen, FirstGenerationIsAQuarterOfTheSlots) {
   for (const size_case& c : {size_case{6291456, 90, 22}, size_case{6291456 * 3 / 4, 66, 16},
                              size_case{6291456 * 9 / 16, 48, 12}}) {
     refuse_above = c.granted_up_to;
-    ASSERT_NE(world_open(2, 4242), nullptr);
+    ASSERT_NE(world_open(sim, open_mode::start, 4242), nullptr);
     EXPECT_EQ(w.max_beings, c.max_beings);
     EXPECT_EQ(w.number_beings, c.beings);
   }
@@ -120,56 +115,56 @@ TEST_F(WorldOpen, FirstGenerationIsAQuarterOfTheSlots) {
 
 TEST_F(WorldOpen, StartWithoutMemoryGivesNoneAndNoMessage) {
   refuse_above = 0;
-  report_error(nullptr);
-  EXPECT_EQ(world_open(2, 1), nullptr);
+  error_list_clear(report);
+  EXPECT_EQ(world_open(sim, open_mode::start, 1), nullptr);
   EXPECT_EQ(requests.size(), 3u);
-  EXPECT_EQ(engine.world_block, nullptr);
-  EXPECT_EQ(errors.error_count, 0);
+  EXPECT_EQ(sim.engine.block, nullptr);
+  EXPECT_EQ(report.errors.error_count, 0);
 }
 
 TEST_F(WorldOpen, NewOrLoadedWorldWithoutABlockIsRefused) {
-  for (std::uint8_t mode : {0, 1}) {
-    report_error(nullptr);
-    EXPECT_EQ(world_open(mode, 1), nullptr) << int(mode);
-    ASSERT_EQ(errors.error_count, 1);
-    EXPECT_STREQ(errors.slots[0], "Land Unset");
+  for (open_mode mode : {open_mode::saved, open_mode::fresh}) {
+    error_list_clear(report);
+    EXPECT_EQ(world_open(sim, mode, 1), nullptr) << int(mode);
+    ASSERT_EQ(report.errors.error_count, 1);
+    EXPECT_STREQ(report.errors.slots[0], "Land Unset");
     EXPECT_EQ(requests.size(), 0u) << "only the start takes memory";
   }
 }
 
 TEST_F(WorldOpen, EveryOpenEmptiesTheErrorList) {
-  ASSERT_NE(world_open(2, 3), nullptr);
-  for (std::uint8_t mode : {2, 1, 0}) {
-    report_error("Something Failed");
-    ASSERT_EQ(errors.error_count, 1);
-    ASSERT_NE(world_open(mode, 3), nullptr);
-    EXPECT_EQ(errors.error_count, 0) << int(mode);
+  ASSERT_NE(world_open(sim, open_mode::start, 3), nullptr);
+  for (open_mode mode : {open_mode::start, open_mode::fresh, open_mode::saved}) {
+    report_error(report, "Something Failed");
+    ASSERT_EQ(report.errors.error_count, 1);
+    ASSERT_NE(world_open(sim, mode, 3), nullptr);
+    EXPECT_EQ(report.errors.error_count, 0) << int(mode);
   }
 }
 
 TEST_F(WorldOpen, StartErasesTheViewsAndStartsTheStatistics) {
-  ASSERT_NE(world_open(2, 31), nullptr);
-  const std::uint8_t* block = engine.world_block;
+  ASSERT_NE(world_open(sim, open_mode::start, 31), nullptr);
+  const std::uint8_t* block = sim.engine.block;
   for (std::uint32_t i = 0; i < view_area_bytes; ++i) ASSERT_EQ(block[i], 255) << i;
-  EXPECT_EQ(engine.being_steps_sum, 0);
-  EXPECT_EQ(engine.being_steps_last, 0);
-  EXPECT_EQ(engine.period_start, 31u);
+  EXPECT_EQ(sim.engine.being_steps_sum, 0);
+  EXPECT_EQ(sim.engine.being_steps_last, 0);
+  EXPECT_EQ(sim.engine.period_start, 31u);
   EXPECT_EQ(w.selected_being, 0);
 
   // a new world leaves the views and the statistics alone
-  engine.world_block[100] = 7;  // in the meters view
-  engine.being_steps_sum = 40;
-  engine.being_steps_last = 41;
-  ASSERT_NE(world_open(1, 32), nullptr);
-  EXPECT_EQ(engine.world_block[100], 7);
-  EXPECT_EQ(engine.being_steps_sum, 40);
-  EXPECT_EQ(engine.being_steps_last, 41);
-  EXPECT_EQ(engine.period_start, 31u);
+  sim.engine.block[100] = 7;  // in the meters view
+  sim.engine.being_steps_sum = 40;
+  sim.engine.being_steps_last = 41;
+  ASSERT_NE(world_open(sim, open_mode::fresh, 32), nullptr);
+  EXPECT_EQ(sim.engine.block[100], 7);
+  EXPECT_EQ(sim.engine.being_steps_sum, 40);
+  EXPECT_EQ(sim.engine.being_steps_last, 41);
+  EXPECT_EQ(sim.engine.period_start, 31u);
 }
 
 TEST_F(WorldOpen, LoadedWorldKeepsClockAndBeingsAndZeroesEveryBrain) {
-  ASSERT_NE(world_open(2, 9), nullptr);
-  ASSERT_NE(world_open(1, 0x00C0FFEE), nullptr);
+  ASSERT_NE(world_open(sim, open_mode::start, 9), nullptr);
+  ASSERT_NE(world_open(sim, open_mode::fresh, 0x00C0FFEE), nullptr);
   const random_seed generator = w.land->generator;
   const std::vector<std::uint8_t> island(landscape_topography(*w.land),
                                          landscape_topography(*w.land) + map_cells);
@@ -187,14 +182,16 @@ TEST_F(WorldOpen, LoadedWorldKeepsClockAndBeingsAndZeroesEveryBrain) {
     b.id_number = static_cast<std::uint16_t>(0xA000 + i);
     b.seed = {{static_cast<std::uint16_t>(i), 7}};
   }
-  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
-    brain_region(w, r)[0] = 1;
-    brain_region(w, r)[65535] = 2;
-  }
+  // every slot holds one region, so this marks every brain
+  std::vector<std::uint8_t> marked(brain_grid_bytes, 0);
+  marked[0] = 1;
+  marked[65535] = 2;
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot)
+    brain_grid_copy_in(w, slot, marked.data());
   std::memset(landscape_topography(*w.land), 0, map_cells);  // regrown from the generator
   std::vector<being> records(w.beings, w.beings + w.max_beings);
 
-  ASSERT_NE(world_open(0, 0), nullptr);
+  ASSERT_NE(world_open(sim, open_mode::saved, 0), nullptr);
 
   EXPECT_EQ(w.land->time, 1439);
   EXPECT_EQ(w.land->date, 36399);
@@ -207,31 +204,32 @@ TEST_F(WorldOpen, LoadedWorldKeepsClockAndBeingsAndZeroesEveryBrain) {
   EXPECT_EQ(std::vector<std::uint8_t>(landscape_topography(*w.land),
                                       landscape_topography(*w.land) + map_cells),
             island);
-  const std::uint8_t* area = brain_area(w);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(w.max_beings) * 65536; ++i)
-    ASSERT_EQ(area[i], 0) << i;
+  std::vector<std::uint8_t> grid(brain_grid_bytes);
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot) {
+    brain_grid_copy_out(w, slot, grid.data());
+    for (std::size_t i = 0; i < grid.size(); ++i) ASSERT_EQ(grid[i], 0) << slot << " " << i;
+  }
 }
 
 TEST_F(WorldOpen, ScriptAndBrainModeSurviveEveryOpen) {
   // Any address serves: the open must keep the reference, never follow it.
   int stand_in = 0;
   script_machine* const script = reinterpret_cast<script_machine*>(&stand_in);
-  engine.loaded_script = script;
-  engine.brain_mode = 1;
-  for (std::uint8_t mode : {2, 1, 0}) {
-    ASSERT_NE(world_open(mode, 11), nullptr);
-    EXPECT_EQ(engine.loaded_script, script) << int(mode);
-    EXPECT_EQ(engine.brain_mode, 1) << int(mode);
+  sim.engine.loaded_script = script;
+  sim.engine.brain_mode = brain_mode::damped;
+  for (open_mode mode : {open_mode::start, open_mode::fresh, open_mode::saved}) {
+    ASSERT_NE(world_open(sim, mode, 11), nullptr);
+    EXPECT_EQ(sim.engine.loaded_script, script) << int(mode);
+    EXPECT_EQ(sim.engine.brain_mode, brain_mode::damped) << int(mode);
   }
-  engine.loaded_script = nullptr;
-  engine.brain_mode = 3;
+  sim.engine.loaded_script = nullptr;
 }
 
 TEST_F(WorldOpen, NewWorldOnAFullerTableStartsOverAtZero) {
-  ASSERT_NE(world_open(2, 21), nullptr);
+  ASSERT_NE(world_open(sim, open_mode::start, 21), nullptr);
   w.number_beings = 80;
   w.selected_being = 40;
-  ASSERT_NE(world_open(1, 21), nullptr);
+  ASSERT_NE(world_open(sim, open_mode::fresh, 21), nullptr);
   EXPECT_EQ(w.number_beings, 22u);
   EXPECT_EQ(w.selected_being, 0);
   EXPECT_EQ(w.beings[0].date_of_birth, 0);

@@ -1,4 +1,4 @@
-#include "core/world_block.h"
+#include "world/world_block.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "beings/being.h"
-#include "core/world.h"
+#include "beings/brain_cells.h"
 #include "land/landscape.h"
 #include "limited_allocator.h"
+#include "world/simulation.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ class WorldAllocate : public ::testing::Test {
   }
   void TearDown() override {
     block_allocator_set(nullptr);
-    world_block_release();
+    world_block_release(sim);
   }
+  simulation sim;
 };
 
 TEST_F(WorldAllocate, FallsBackThroughThreeSizes) {
@@ -37,8 +39,8 @@ TEST_F(WorldAllocate, FallsBackThroughThreeSizes) {
                              size_case{6291456 * 9 / 16, 48, 3}}) {
     requests.clear();
     refuse_above = c.granted_up_to;
-    ASSERT_NE(world_allocate(), nullptr);
-    EXPECT_EQ(the_world.max_beings, c.max_beings);
+    ASSERT_NE(world_allocate(sim), nullptr);
+    EXPECT_EQ(sim.w.max_beings, c.max_beings);
     EXPECT_EQ(requests.size(), c.request_count);
     EXPECT_EQ(requests.back(), c.granted_up_to);
   }
@@ -46,41 +48,50 @@ TEST_F(WorldAllocate, FallsBackThroughThreeSizes) {
 
 TEST_F(WorldAllocate, GivesUpAfterExactlyThreeRequests) {
   refuse_above = 0;
-  EXPECT_EQ(world_allocate(), nullptr);
+  EXPECT_EQ(world_allocate(sim), nullptr);
   EXPECT_EQ(requests, (std::vector<std::size_t>{6291456, 4718592, 3538944}));
-  EXPECT_EQ(engine.world_block, nullptr);
+  EXPECT_EQ(sim.engine.block, nullptr);
 }
 
 TEST_F(WorldAllocate, LaysOutTheRegionsAtTheirOffsets) {
   refuse_above = 6291456;
-  std::uint8_t* block = world_allocate();
+  std::uint8_t* block = world_allocate(sim);
   ASSERT_NE(block, nullptr);
-  const world& w = the_world;
+  const world& w = sim.w;
   EXPECT_EQ(reinterpret_cast<std::uint8_t*>(w.land), block + 140864);
   EXPECT_EQ(landscape_topography(*w.land), block + 140880);
   EXPECT_EQ(reinterpret_cast<std::uint8_t*>(w.weather), block + 206416);
   EXPECT_EQ(reinterpret_cast<std::uint8_t*>(w.beings), block + 337492);
-  EXPECT_EQ(brain_area(w), block + 337492 + 90 * 40);
-  for (std::uint32_t i = 0; i < w.max_beings; ++i) {
-    EXPECT_EQ(w.beings[i].brain, i);
-    EXPECT_EQ(brain_region(w, w.beings[i].brain), block + 337492 + 90 * 40 + i * 65536);
-  }
-  // zero-filled: the views, the map and the last brain region hold nothing yet
+  // the brain store follows the table, from the next 64-byte boundary, and ends in the block
+  const std::size_t store_end = 337492 + 90 * 40 + std::size_t{90} * 65536;
+  EXPECT_GE(world_block_bytes_used(sim), store_end);
+  EXPECT_LE(world_block_bytes_used(sim), store_end + 63);
+  EXPECT_LE(world_block_bytes_used(sim), std::size_t{6291456});
+  for (std::uint32_t i = 0; i < w.max_beings; ++i) EXPECT_EQ(w.beings[i].brain, i);
+  // zero-filled: the views, the map and every brain hold nothing yet
   for (std::uint32_t offset : {0u, 75328u, 140880u + 65535u, 206416u})
     EXPECT_EQ(block[offset], 0) << offset;
-  const std::uint8_t* last_region = brain_region(w, 89);
-  for (std::uint32_t i = 0; i < 65536; ++i) ASSERT_EQ(last_region[i], 0) << i;
+  std::vector<std::uint8_t> grid(65536, 1);
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot) {
+    brain_grid_copy_out(sim.w, slot, grid.data());
+    for (std::uint32_t i = 0; i < 65536; ++i) ASSERT_EQ(grid[i], 0) << slot << " " << i;
+  }
+  // each slot owns a region of its own: a mark in one shows in no other
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot)
+    brain_cell_write(sim.w, slot, 32767, static_cast<std::uint8_t>(slot + 1));
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot)
+    EXPECT_EQ(brain_cell_read(sim.w, slot, 32767), slot + 1) << slot;
 }
 
 TEST_F(WorldAllocate, ViewBuffersAndFallbackView) {
   refuse_above = 6291456;
-  std::uint8_t* block = world_allocate();
+  std::uint8_t* block = world_allocate(sim);
   ASSERT_NE(block, nullptr);
-  EXPECT_EQ(view_buffer_at(0), block);
-  EXPECT_EQ(view_buffer_at(1), block + 1600);
-  EXPECT_EQ(view_buffer_at(2), block + 9792);
-  EXPECT_EQ(view_buffer_at(3), block + 75328);
-  EXPECT_EQ(view_buffer_at(5), block);
+  EXPECT_EQ(view_buffer_at(sim, view_meters), block);
+  EXPECT_EQ(view_buffer_at(sim, view_brain), block + 1600);
+  EXPECT_EQ(view_buffer_at(sim, view_terrain), block + 9792);
+  EXPECT_EQ(view_buffer_at(sim, view_map), block + 75328);
+  EXPECT_EQ(view_buffer_at(sim, static_cast<view_number>(5)), block);
 }
 
 TEST(BytesErase, SetsWholeWordsAndLeavesTheRemainder) {
@@ -102,12 +113,12 @@ TEST(BytesCopy, SourceComesFirst) {
 }
 
 TEST(SexRatio, ReportsTheWorldsTerms) {
-  the_world.ratio_female = 3;
-  the_world.ratio_male = 7;
-  sex_ratio r = sex_ratio_query();
+  world w = {};
+  w.ratio_female = 3;
+  w.ratio_male = 7;
+  sex_ratio r = sex_ratio_query(w);
   EXPECT_EQ(r.female, 3u);
   EXPECT_EQ(r.male, 7u);
-  the_world = {};
 }
 
 }  // namespace
