@@ -9,10 +9,31 @@
 #include "script/script_binding.h"
 #include "world/world_block.h"
 
+std::uint8_t world_steer_pass(simulation& sim) {
+  world& w = sim.w;
+  std::uint8_t result = 0;
+  // number_beings is read again at every step, so a child born during the pass is steered
+  // later in this same pass. Only births add beings here.
+  const std::uint32_t before_steering = w.number_beings;
+  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
+    if (being_awake(w, i) == 0) {
+      w.beings[i].state = 0;
+      continue;
+    }
+    // A failing script is dropped at the first being whose run fails; that being and every
+    // later one are steered by the built-in behaviour, in this cycle and after.
+    if (script_run_being(sim.engine.loaded_script, w, i) != 0)
+      script_unload(sim.engine.loaded_script, w.report);
+    if (sim.engine.loaded_script == nullptr) being_steer(w, i);
+    result |= refresh_moving;
+  }
+  sim.engine.births += w.number_beings - before_steering;
+  return result;
+}
+
 std::uint8_t world_step(simulation& sim) {
   world& w = sim.w;
   engine_values& engine = sim.engine;
-  std::uint8_t result = refresh_meters;
 
   // The brains step first, on the state the previous cycle left.
   brains_cycle(w, engine.brain_mode);
@@ -28,24 +49,7 @@ std::uint8_t world_step(simulation& sim) {
 
   engine.being_steps_sum = static_cast<std::int32_t>(
       static_cast<std::uint32_t>(engine.being_steps_sum) + w.number_beings);
-
-  // number_beings is read again at every step, so a child born during the pass is steered
-  // later in this same pass. Only births add beings here.
-  const std::uint32_t before_steering = w.number_beings;
-  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-    if (being_awake(w, i) == 0) {
-      w.beings[i].state = 0;
-      continue;
-    }
-    // A failing script is dropped at the first being whose run fails; that being and every
-    // later one are steered by the built-in behaviour, in this cycle and after.
-    if (script_run_being(engine.loaded_script, w, i) != 0)
-      script_unload(engine.loaded_script, w.report);
-    if (engine.loaded_script == nullptr) being_steer(w, i);
-    result |= refresh_moving;
-  }
-  engine.births += w.number_beings - before_steering;
-  return result | refresh_map;
+  return refresh_meters | world_steer_pass(sim) | refresh_map;
 }
 
 void world_release(simulation& sim) {

@@ -34,7 +34,7 @@ class BeingCycleRun : public island_fixture {
   void run(std::uint32_t cycles) {
     for (std::uint32_t c = 0; c < cycles; ++c) {
       sim.w.sighting_flag = 0;
-      beings_cycle_by_hand(sim.w);
+      beings_cycle_by_hand(sim);
       beings_remove_dead(sim.w);
       ASSERT_LT(sim.w.number_beings, sim.w.max_beings);
       for (std::uint32_t i = 0; i < sim.w.number_beings; ++i) {

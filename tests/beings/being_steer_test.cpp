@@ -333,13 +333,13 @@ TEST_F(BeingSteer, AtNightAMovingBeingSlowsStopsAndFallsAsleep) {
   b.speed = 17;
   const std::uint8_t expected_speeds[] = {14, 11, 8, 5, 2, 0};
   for (std::uint8_t expected : expected_speeds) {
-    beings_cycle_by_hand(sim.w);
+    beings_cycle_by_hand(sim);
     EXPECT_EQ(b.speed, expected);
     EXPECT_NE(b.state & state_awake, 0);
   }
   EXPECT_EQ(being_awake(sim.w, 0), 0);
   const std::uint16_t energy = b.energy;
-  beings_cycle_by_hand(sim.w);
+  beings_cycle_by_hand(sim);
   EXPECT_EQ(b.state, 0);
   EXPECT_EQ(b.energy, energy - 1);
 }
@@ -348,12 +348,12 @@ TEST_F(BeingSteer, AtNightAHungryBeingEatsUntilItMaySleep) {
   land->time = 100;
   being& b = steered_add(5000, 5000, 0, genome_male);
   b.energy = 1000;
-  beings_cycle_by_hand(sim.w);
+  beings_cycle_by_hand(sim);
   EXPECT_EQ(b.energy, 1000 - 1 + 240);
-  beings_cycle_by_hand(sim.w);
+  beings_cycle_by_hand(sim);
   EXPECT_EQ(b.energy, 1239 - 1 + 240);
   // 1478 is enough to sleep on: no more meals, one unit a cycle.
-  beings_cycle_by_hand(sim.w);
+  beings_cycle_by_hand(sim);
   EXPECT_EQ(b.energy, 1477);
   EXPECT_EQ(b.state, 0);
 }

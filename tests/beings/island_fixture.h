@@ -13,6 +13,7 @@
 #include "land/world_clock.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
+#include "world/world_cycle.h"
 
 class island_fixture : public ::testing::Test {
  protected:
@@ -61,16 +62,11 @@ class island_fixture : public ::testing::Test {
   std::uint8_t* heights = nullptr;
 };
 
-// One cycle of the beings as the world runs it, the clock advanced by hand: all move, then
-// each awake one is steered and each sleeping one gets state 0.
-inline void beings_cycle_by_hand(world& w) {
+// One cycle of the beings as the world runs it, the clock advanced by hand: all move, then the
+// cycle's own steering pass (each awake one steered, each sleeping one state 0).
+inline void beings_cycle_by_hand(simulation& sim) {
+  world& w = sim.w;
   beings_move(w);
-  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-    if (being_awake(w, i) != 0) {
-      being_steer(w, i);
-    } else {
-      w.beings[i].state = 0;
-    }
-  }
+  world_steer_pass(sim);
   w.land->time = static_cast<std::uint16_t>((w.land->time + 1) % minutes_per_day);
 }
