@@ -4,6 +4,7 @@
 #include "beings/brain_cells.h"
 #include "beings/sight.h"
 #include "core/block_memory.h"
+#include "core/world_format.h"
 #include "display/brain_view.h"
 #include "display/font.h"
 #include "display/map_view.h"
@@ -64,8 +65,8 @@ void name_render(const char* name, std::int32_t x, std::int32_t y, pixel_pen pen
 }  // namespace
 
 const about_line about_lines[about_line_count] = {
-    {"the Veldmoor Simulation ", 8, 24},
-    {"saved world, format 0", 40, 36},
+    {program_title_text, 8, 24},
+    {world_format_text, 40, 36},
     {nullptr, 8, 60},   // the platform
     {nullptr, 40, 72},  // the interface
     {"Apes on an island, grown", 8, 96},
