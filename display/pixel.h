@@ -18,6 +18,11 @@ enum class image_kind : std::uint8_t {
   indexed = 2,      // 8-bit palette indices, 256 x 256
 };
 
+// The bytes of the view buffers of each kind.
+constexpr std::uint32_t meters_image_bytes = 32 * 50;
+constexpr std::uint32_t brain_image_bytes = 32 * 256;
+constexpr std::uint32_t indexed_image_bytes = 256 * 256;
+
 // Rows of an image of this kind: 50 for the meters, 256 otherwise.
 std::uint32_t image_kind_rows(image_kind kind);
 
