@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_FLAGS ?=
 FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
-.PHONY: deps configure build test sanitize fuzz bench run clean
+.PHONY: deps configure build test sanitize fuzz bench run python clean
 
 deps:
 	./scripts/bootstrap
@@ -72,6 +72,15 @@ run: build
 	echo "  world.vld  the saved world (open it again with: $(BUILD)/veldmoor-cli run --load $(OUT)/world.vld)" && \
 	echo "  world.xml  a summary of the world and its beings" && \
 	echo "  stats.csv  population, sexes, energy, births and deaths, one row an hour"
+
+# The Python module for Debian's /usr/bin/python3, and the line that makes it importable.
+python: configure
+	@cmake --build $(BUILD) --target help | grep -q '^veldmoor_python:' || { \
+	  echo "make python: the module is not configured: it needs pybind11-dev and python3-dev" \
+	       "for /usr/bin/python3 (see $(BUILD)/CMakeCache.txt)"; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS) --target veldmoor_python
+	@echo "make python: built for /usr/bin/python3; to import veldmoor, run:"
+	@echo "export PYTHONPATH=$(abspath $(BUILD))/python\$${PYTHONPATH:+:\$$PYTHONPATH}"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,122 @@
+#include "python/world_handle.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "core/error_report.h"
+#include "core/world_block.h"
+#include "core/world_cycle.h"
+#include "core/world_open.h"
+#include "files/world_file.h"
+
+namespace {
+
+// The engine holds one world for the whole process, so only one handle may be open at a time.
+std::atomic<bool> engine_taken{false};
+
+// The list keeps 18 texts; later errors only leave the marker in its last slot.
+bool list_overflowed() {
+  return errors.error_count == error_count_limit &&
+         std::strcmp(errors.slots[error_count_limit], error_marker_text) == 0;
+}
+
+// After an open the list is empty; a marker left from before would read as a new overflow.
+void errors_restart(world_handle& handle) {
+  handle.errors_seen = 0;
+  handle.marker_seen = false;
+  errors.slots[error_count_limit][0] = '\0';
+}
+
+bool text_take(text_output output, std::string& text) {
+  if (output.bytes == nullptr) return false;
+  text.assign(reinterpret_cast<const char*>(output.bytes), output.length);
+  text_output_free(output);
+  return true;
+}
+
+}  // namespace
+
+handle_open_result world_handle_open(world_handle& handle, std::uint32_t seed) {
+  bool expected = false;
+  if (!engine_taken.compare_exchange_strong(expected, true)) return handle_open_result::engine_busy;
+  if (world_open(2, seed) == nullptr) {
+    engine_taken = false;
+    return handle_open_result::no_memory;
+  }
+  handle.open = true;
+  handle.seed = seed;
+  handle.cycles = 0;
+  errors_restart(handle);
+  return handle_open_result::opened;
+}
+
+void world_handle_close(world_handle& handle) {
+  if (!handle.open) return;
+  world_release();
+  handle.open = false;
+  engine_taken = false;
+}
+
+world& world_handle_world(world_handle&) {
+  return the_world;
+}
+
+const world& world_handle_world(const world_handle&) {
+  return the_world;
+}
+
+const engine_values& world_handle_engine(const world_handle&) {
+  return engine;
+}
+
+std::uint8_t world_handle_step(world_handle& handle) {
+  ++handle.cycles;
+  return world_step();
+}
+
+std::int32_t world_handle_load_text(world_handle& handle, std::vector<std::uint8_t>& bytes,
+                                    std::string& reasons) {
+  // An empty vector may have no storage; the loader tells "no bytes" from "no length".
+  std::uint8_t none = 0;
+  std::uint8_t* start = bytes.empty() ? &none : bytes.data();
+  if (world_load_text(start, static_cast<std::uint32_t>(bytes.size())) != 0) {
+    reasons = world_handle_errors_take(handle);
+    if (reasons.empty()) reasons = "it does not start with a known signature and version";
+    return -1;
+  }
+  // The loader filled the clock and the beings; regrow the island and settle the weather.
+  world_open(0, 0);
+  handle.cycles = 0;
+  errors_restart(handle);
+  return 0;
+}
+
+bool world_handle_save_text(world_handle& handle, std::string& text, std::string& reasons) {
+  if (text_take(world_save_text(), text)) return true;
+  reasons = world_handle_errors_take(handle);
+  return false;
+}
+
+bool world_handle_xml(world_handle& handle, std::string& text, std::string& reasons) {
+  if (text_take(world_xml(), text)) return true;
+  reasons = world_handle_errors_take(handle);
+  return false;
+}
+
+bool world_handle_errors_new(const world_handle& handle) {
+  return handle.errors_seen < errors.error_count || (!handle.marker_seen && list_overflowed());
+}
+
+std::string world_handle_errors_take(world_handle& handle) {
+  std::string joined;
+  for (; handle.errors_seen < errors.error_count; ++handle.errors_seen) {
+    if (!joined.empty()) joined += "; ";
+    joined += errors.slots[handle.errors_seen];
+  }
+  if (!handle.marker_seen && list_overflowed()) {
+    handle.marker_seen = true;
+    if (!joined.empty()) joined += "; ";
+    joined += "more errors were reported than the list keeps";
+  }
+  return joined;
+}

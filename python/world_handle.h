@@ -1,0 +1,60 @@
+// One world as the Python module holds it: the engine's state and what the module keeps beside
+// it. Everything the module does to the engine goes through these functions, so the bindings
+// never touch the engine's records directly.
+//   - A handle is open from world_handle_open until world_handle_close; only then may the
+//     engine's records be read.
+//   - cycles counts the cycles run since the world was made or read, the runner's "cycle".
+//   - errors_seen: entries of the engine's error list already passed on to Python.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/world.h"
+
+struct world_handle {
+  bool open = false;
+  std::uint32_t seed = 0;
+  std::uint64_t cycles = 0;
+  std::int32_t errors_seen = 0;
+  bool marker_seen = false;  // the list overflowed and that was passed on
+};
+
+enum class handle_open_result : std::uint8_t {
+  opened = 0,
+  no_memory = 1,    // the block could not be had
+  engine_busy = 2,  // the engine holds one world a process, and another handle has it
+};
+
+// A new world from the seed, exactly as the runner makes one. Unless opened, the handle stays
+// closed.
+handle_open_result world_handle_open(world_handle& handle, std::uint32_t seed);
+
+// Frees the world; a closed handle is left alone.
+void world_handle_close(world_handle& handle);
+
+// The engine's records of an open handle.
+world& world_handle_world(world_handle& handle);
+const world& world_handle_world(const world_handle& handle);
+const engine_values& world_handle_engine(const world_handle& handle);
+
+// One cycle; the refresh flags the engine gave.
+std::uint8_t world_handle_step(world_handle& handle);
+
+// Reads a saved world (bytes are stripped in place) and regrows the island. 0; or -1 with the
+// world unchanged and the reasons in `reasons` (the engine's messages, or a text of its own
+// when the engine gave none).
+std::int32_t world_handle_load_text(world_handle& handle, std::vector<std::uint8_t>& bytes,
+                                    std::string& reasons);
+
+// The saved world as tagged text, or the XML summary; false (with the engine's reasons) when
+// the engine could not compose it.
+bool world_handle_save_text(world_handle& handle, std::string& text, std::string& reasons);
+bool world_handle_xml(world_handle& handle, std::string& text, std::string& reasons);
+
+// True when the engine reported errors since they were last taken.
+bool world_handle_errors_new(const world_handle& handle);
+
+// The errors reported since they were last taken, joined by "; "; empty when none.
+std::string world_handle_errors_take(world_handle& handle);
