@@ -19,6 +19,7 @@
 
 #include "io/disk_file.h"
 #include "land/landscape.h"
+#include "land/world_clock.h"
 #include "python/module_errors.h"
 #include "python/text_source.h"
 #include "python/world_arrays.h"
@@ -94,17 +95,12 @@ std::uint32_t seed_from(const py::object& seed) {
 
 std::unique_ptr<py_world> world_make(std::uint32_t seed) {
   auto pw = std::make_unique<py_world>();
-  handle_open_result result;
+  std::int32_t result;
   {
     py::gil_scoped_release release;
     result = world_handle_open(pw->handle, seed);
   }
-  if (result == handle_open_result::no_memory) {
-    throw engine_failure("cannot obtain the memory for a world");
-  }
-  if (result == handle_open_result::engine_busy) {
-    throw engine_failure("another world is open in this process; close it first");
-  }
+  if (result != 0) throw engine_failure("cannot obtain the memory for a world");
   return pw;
 }
 
@@ -161,22 +157,20 @@ py::object rows_frame(const std::vector<stats_row>& rows) {
 py::object world_run(py_world& pw, std::uint64_t cycles, std::uint64_t every) {
   std::unique_lock<std::mutex> hold = world_hold(pw);
   world_handle& h = pw.handle;
-  const world& w = world_handle_world(h);
-  const engine_values& engine = world_handle_engine(h);
+  const simulation& sim = world_handle_simulation(h);
   std::vector<stats_row> rows;
   stats_counter counter{};
-  if (every != 0) rows.push_back(stats_row_take(w, h.seed, h.cycles, counter));
+  stats_counter_start(counter, sim);
+  if (every != 0) rows.push_back(stats_row_take(sim, h.seed, h.cycles, counter));
 
   bool interrupted = false;
   std::string failure;
   {
     py::gil_scoped_release release;
     for (std::uint64_t done = 1; done <= cycles; ++done) {
-      if (every != 0) stats_counter_before(counter, w, engine);
       world_handle_step(h);
-      if (every != 0) {
-        stats_counter_after(counter, w, engine);
-        if (h.cycles % every == 0) rows.push_back(stats_row_take(w, h.seed, h.cycles, counter));
+      if (every != 0 && h.cycles % every == 0) {
+        rows.push_back(stats_row_take(sim, h.seed, h.cycles, counter));
       }
       if (world_handle_errors_new(h)) {
         failure = "cycle " + std::to_string(h.cycles) + ": " + world_handle_errors_take(h);
@@ -194,7 +188,9 @@ py::object world_run(py_world& pw, std::uint64_t cycles, std::uint64_t every) {
   if (interrupted) throw py::error_already_set();
   if (!failure.empty()) throw engine_failure(failure);
   if (every == 0) return py::none();
-  if (rows.back().cycle != h.cycles) rows.push_back(stats_row_take(w, h.seed, h.cycles, counter));
+  if (rows.back().cycle != h.cycles) {
+    rows.push_back(stats_row_take(sim, h.seed, h.cycles, counter));
+  }
   return rows_frame(rows);
 }
 

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "beings/being.h"
-#include "beings/being_birth.h"
 #include "beings/being_cycle.h"
+#include "beings/being_name.h"
 #include "beings/brain_cells.h"
 #include "land/landscape.h"
 #include "land/weather_grid.h"
+#include "land/world_clock.h"
 
 namespace py = pybind11;
 
@@ -89,14 +90,6 @@ void letters_set(std::uint32_t* letters, std::uint32_t count, const char* text) 
   }
 }
 
-// Days since the birth; the day counter wraps into the century, so a birth before the wrap is
-// a larger date.
-std::uint32_t being_age_days(const world& w, const being& b) {
-  std::int32_t age = static_cast<std::int32_t>(w.land->date) - b.date_of_birth;
-  if (age < 0) age += static_cast<std::int32_t>(days_per_century);
-  return static_cast<std::uint32_t>(age);
-}
-
 }  // namespace
 
 py::array beings_array(const world& w) {
@@ -116,7 +109,7 @@ py::array beings_array(const world& w) {
     row.genome = b.id_number;
     row.date_of_birth = b.date_of_birth;
     row.speak = b.speak;
-    row.age = being_age_days(w, b);
+    row.age = static_cast<std::uint32_t>(clock_days_since(w.land->date, b.date_of_birth));
     letters_set(row.sex, sex_letters, being_is_female(b) ? "female" : "male");
     char name[12];
     being_name_text(w, &b, name);

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "core/world.h"
+#include "beings/world_record.h"
 
 // The structured array of the live beings.
 pybind11::array beings_array(const world& w);

@@ -1,21 +1,16 @@
 #include "python/world_handle.h"
 
-#include <atomic>
 #include <cstring>
 
-#include "core/error_report.h"
-#include "core/world_block.h"
-#include "core/world_cycle.h"
-#include "core/world_open.h"
 #include "files/world_file.h"
+#include "files/world_xml.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
 
 namespace {
 
-// The engine holds one world for the whole process, so only one handle may be open at a time.
-std::atomic<bool> engine_taken{false};
-
 // The list keeps 18 texts; later errors only leave the marker in its last slot.
-bool list_overflowed() {
+bool list_overflowed(const error_list& errors) {
   return errors.error_count == error_count_limit &&
          std::strcmp(errors.slots[error_count_limit], error_marker_text) == 0;
 }
@@ -24,7 +19,7 @@ bool list_overflowed() {
 void errors_restart(world_handle& handle) {
   handle.errors_seen = 0;
   handle.marker_seen = false;
-  errors.slots[error_count_limit][0] = '\0';
+  handle.sim.w.report.errors.slots[error_count_limit][0] = '\0';
 }
 
 bool text_take(text_output output, std::string& text) {
@@ -36,42 +31,36 @@ bool text_take(text_output output, std::string& text) {
 
 }  // namespace
 
-handle_open_result world_handle_open(world_handle& handle, std::uint32_t seed) {
-  bool expected = false;
-  if (!engine_taken.compare_exchange_strong(expected, true)) return handle_open_result::engine_busy;
-  if (world_open(2, seed) == nullptr) {
-    engine_taken = false;
-    return handle_open_result::no_memory;
-  }
+std::int32_t world_handle_open(world_handle& handle, std::uint32_t seed) {
+  if (world_open(handle.sim, open_mode::start, seed) == nullptr) return -1;
   handle.open = true;
   handle.seed = seed;
   handle.cycles = 0;
   errors_restart(handle);
-  return handle_open_result::opened;
+  return 0;
 }
 
 void world_handle_close(world_handle& handle) {
   if (!handle.open) return;
-  world_release();
+  world_release(handle.sim);
   handle.open = false;
-  engine_taken = false;
 }
 
-world& world_handle_world(world_handle&) {
-  return the_world;
+world& world_handle_world(world_handle& handle) {
+  return handle.sim.w;
 }
 
-const world& world_handle_world(const world_handle&) {
-  return the_world;
+const world& world_handle_world(const world_handle& handle) {
+  return handle.sim.w;
 }
 
-const engine_values& world_handle_engine(const world_handle&) {
-  return engine;
+const simulation& world_handle_simulation(const world_handle& handle) {
+  return handle.sim;
 }
 
 std::uint8_t world_handle_step(world_handle& handle) {
   ++handle.cycles;
-  return world_step();
+  return world_step(handle.sim);
 }
 
 std::int32_t world_handle_load_text(world_handle& handle, std::vector<std::uint8_t>& bytes,
@@ -79,41 +68,44 @@ std::int32_t world_handle_load_text(world_handle& handle, std::vector<std::uint8
   // An empty vector may have no storage; the loader tells "no bytes" from "no length".
   std::uint8_t none = 0;
   std::uint8_t* start = bytes.empty() ? &none : bytes.data();
-  if (world_load_text(start, static_cast<std::uint32_t>(bytes.size())) != 0) {
+  if (world_load_text(handle.sim.w, start, static_cast<std::uint32_t>(bytes.size())) != 0) {
     reasons = world_handle_errors_take(handle);
     if (reasons.empty()) reasons = "it does not start with a known signature and version";
     return -1;
   }
   // The loader filled the clock and the beings; regrow the island and settle the weather.
-  world_open(0, 0);
+  world_open(handle.sim, open_mode::saved, 0);
   handle.cycles = 0;
   errors_restart(handle);
   return 0;
 }
 
 bool world_handle_save_text(world_handle& handle, std::string& text, std::string& reasons) {
-  if (text_take(world_save_text(), text)) return true;
+  if (text_take(world_save_text(handle.sim.w), text)) return true;
   reasons = world_handle_errors_take(handle);
   return false;
 }
 
 bool world_handle_xml(world_handle& handle, std::string& text, std::string& reasons) {
-  if (text_take(world_xml(), text)) return true;
+  if (text_take(world_xml(handle.sim.w), text)) return true;
   reasons = world_handle_errors_take(handle);
   return false;
 }
 
 bool world_handle_errors_new(const world_handle& handle) {
-  return handle.errors_seen < errors.error_count || (!handle.marker_seen && list_overflowed());
+  const error_list& errors = handle.sim.w.report.errors;
+  return handle.errors_seen < errors.error_count ||
+         (!handle.marker_seen && list_overflowed(errors));
 }
 
 std::string world_handle_errors_take(world_handle& handle) {
+  const error_list& errors = handle.sim.w.report.errors;
   std::string joined;
   for (; handle.errors_seen < errors.error_count; ++handle.errors_seen) {
     if (!joined.empty()) joined += "; ";
     joined += errors.slots[handle.errors_seen];
   }
-  if (!handle.marker_seen && list_overflowed()) {
+  if (!handle.marker_seen && list_overflowed(errors)) {
     handle.marker_seen = true;
     if (!joined.empty()) joined += "; ";
     joined += "more errors were reported than the list keeps";

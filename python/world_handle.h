@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/world.h"
+#include "world/simulation.h"
 
 struct world_handle {
+  simulation sim;
   bool open = false;
   std::uint32_t seed = 0;
   std::uint64_t cycles = 0;
@@ -21,15 +22,9 @@ struct world_handle {
   bool marker_seen = false;  // the list overflowed and that was passed on
 };
 
-enum class handle_open_result : std::uint8_t {
-  opened = 0,
-  no_memory = 1,    // the block could not be had
-  engine_busy = 2,  // the engine holds one world a process, and another handle has it
-};
-
-// A new world from the seed, exactly as the runner makes one. Unless opened, the handle stays
-// closed.
-handle_open_result world_handle_open(world_handle& handle, std::uint32_t seed);
+// A new world from the seed, exactly as the runner makes one. 0, or -1 when no memory for the
+// block could be had (the handle stays closed).
+std::int32_t world_handle_open(world_handle& handle, std::uint32_t seed);
 
 // Frees the world; a closed handle is left alone.
 void world_handle_close(world_handle& handle);
@@ -37,7 +32,7 @@ void world_handle_close(world_handle& handle);
 // The engine's records of an open handle.
 world& world_handle_world(world_handle& handle);
 const world& world_handle_world(const world_handle& handle);
-const engine_values& world_handle_engine(const world_handle& handle);
+const simulation& world_handle_simulation(const world_handle& handle);
 
 // One cycle; the refresh flags the engine gave.
 std::uint8_t world_handle_step(world_handle& handle);

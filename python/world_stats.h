@@ -1,13 +1,12 @@
 // The runner's statistics, row for row: the same columns as its CSV, so a frame from the module
 // and a file from veldmoor-cli compare directly.
 //   - a row tells the world as it stands after `cycle` cycles; births and deaths are those
-//     since the previous row (the whole run before the first row counts none).
+//     the cycle counted since the previous row (none before the first row).
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-#include "core/world.h"
+#include "world/simulation.h"
 
 struct stats_row {
   std::uint32_t seed;
@@ -23,23 +22,18 @@ struct stats_row {
   std::uint64_t deaths;
 };
 
-// Births and deaths counted cycle by cycle between two rows.
+// The engine's counts of births and deaths at the latest row.
 struct stats_counter {
-  std::uint64_t births;
-  std::uint64_t deaths;
-  std::uint32_t population_before;  // taken just before a cycle
-  std::uint32_t steps_sum_before;
+  std::uint64_t births_at_row;
+  std::uint64_t deaths_at_row;
 };
 
-// Just before a cycle.
-void stats_counter_before(stats_counter& counter, const world& w, const engine_values& engine);
+// Starts counting from the simulation as it stands.
+void stats_counter_start(stats_counter& counter, const simulation& sim);
 
-// Just after that cycle: adds its births and deaths.
-void stats_counter_after(stats_counter& counter, const world& w, const engine_values& engine);
-
-// The row of the world as it stands; takes the births and deaths counted so far and restarts
-// the count.
-stats_row stats_row_take(const world& w, std::uint32_t seed, std::uint64_t cycle,
+// The row of the world as it stands, with the births and deaths since the counter's latest
+// row; the counter moves on to this one.
+stats_row stats_row_take(const simulation& sim, std::uint32_t seed, std::uint64_t cycle,
                          stats_counter& counter);
 
 // The column names in the runner's order.
