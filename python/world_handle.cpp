@@ -70,7 +70,12 @@ std::int32_t world_handle_load_text(world_handle& handle, std::vector<std::uint8
   std::uint8_t* start = bytes.empty() ? &none : bytes.data();
   if (world_load_text(handle.sim.w, start, static_cast<std::uint32_t>(bytes.size())) != 0) {
     reasons = world_handle_errors_take(handle);
-    if (reasons.empty()) reasons = "it does not start with a known signature and version";
+    // The loader refuses some texts without a message of its own.
+    if (reasons.empty()) {
+      reasons =
+          "it is no saved world this program reads (another signature or version, a second "
+          "simulation section or an unknown tag)";
+    }
     return -1;
   }
   // The loader filled the clock and the beings; regrow the island and settle the weather.

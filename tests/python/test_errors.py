@@ -82,11 +82,14 @@ def test_no_seed_draws_one_and_keeps_it(run_cli):
 
 @pytest.mark.parametrize("text, words", [
     # refused without a message of the engine's own
-    ("sim{sig=22085;ver=0;};", "it does not start with a known signature and version"),
-    ("sim{sig=22084;ver=1;};", "it does not start with a known signature and version"),
-    ("lnd{tim=0;dat=0,0;gen=1,2;};", "it does not start with a known signature and version"),
+    ("sim{sig=22085;ver=0;};", "it is no saved world this program reads"),
+    ("sim{sig=22084;ver=1;};", "it is no saved world this program reads"),
+    ("lnd{tim=0;dat=0,0;gen=1,2;};", "it is no saved world this program reads"),
+    (SAVED_HEAD + "bng{loc=1,2;xyz=3;};", "it is no saved world this program reads"),
+    (SAVED_HEAD + "sim{sig=22084;ver=0;};", "it is no saved world this program reads"),
     # refused with the engine's message
     (SAVED_HEAD + "};", "Process file failed"),
+    (SAVED_HEAD + "bng{fac=300;};", "Expected byte too big"),
     (SAVED_HEAD + BEING * 90, "Too many apes for memory"),
     (b"", "No file presented"),
 ])
