@@ -25,6 +25,7 @@
 #include "python/world_arrays.h"
 #include "python/world_handle.h"
 #include "python/world_stats.h"
+#include "python/world_views.h"
 
 namespace py = pybind11;
 
@@ -391,6 +392,18 @@ PYBIND11_MODULE(veldmoor, m) {
              std::unique_lock<std::mutex> hold = world_hold(pw);
              return world_handle_world(pw.handle).number_beings;
            })
+      .def(
+          "views",
+          [](py_world& pw, bool weather) {
+            std::unique_lock<std::mutex> hold = world_hold(pw);
+            return views_pictures(world_handle_simulation(pw.handle), weather);
+          },
+          py::arg("weather") = true,
+          "The four views as the desktop draws them for the selected being, as RGB pictures\n"
+          "through the desktop palette, ready for matplotlib.pyplot.imshow: a dict of\n"
+          "(rows, 256, 3) uint8 arrays, rows top to bottom, by name: 'meters' (50 rows),\n"
+          "'brain', 'terrain' and 'map' (256 rows). weather=False leaves the high-pressure\n"
+          "stipple off the Map. Drawing the views changes nothing in the world.")
       .def("close", &world_close, "Frees the world at once; using it afterwards raises.")
       .def("__enter__", [](py::object self) { return self; })
       .def("__exit__", [](py_world& pw, const py::object&, const py::object&,

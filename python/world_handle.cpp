@@ -54,6 +54,10 @@ const world& world_handle_world(const world_handle& handle) {
   return handle.sim.w;
 }
 
+simulation& world_handle_simulation(world_handle& handle) {
+  return handle.sim;
+}
+
 const simulation& world_handle_simulation(const world_handle& handle) {
   return handle.sim;
 }

@@ -32,6 +32,7 @@ void world_handle_close(world_handle& handle);
 // The engine's records of an open handle.
 world& world_handle_world(world_handle& handle);
 const world& world_handle_world(const world_handle& handle);
+simulation& world_handle_simulation(world_handle& handle);
 const simulation& world_handle_simulation(const world_handle& handle);
 
 // One cycle; the refresh flags the engine gave.
