@@ -117,6 +117,18 @@ std::unique_ptr<py_world> world_load(const py::object& source) {
   return pw;
 }
 
+void world_load_script(py_world& pw, const py::object& source, const py::object& trace) {
+  std::string trace_path;
+  if (!trace.is_none()) trace_path = path_from(trace);
+  text_source text = text_source_read(source, source_limit);
+  std::unique_lock<std::mutex> hold = world_hold(pw);
+  std::string reasons;
+  if (world_handle_load_script(pw.handle, text.bytes, trace.is_none() ? nullptr : &trace_path,
+                               reasons) != 0) {
+    throw engine_failure(text.label + ": the script was refused: " + reasons);
+  }
+}
+
 void world_close(py_world& pw) {
   std::unique_lock<std::mutex> hold(pw.lock, std::try_to_lock);
   if (!hold.owns_lock()) {
@@ -392,6 +404,20 @@ PYBIND11_MODULE(veldmoor, m) {
              std::unique_lock<std::mutex> hold = world_hold(pw);
              return world_handle_world(pw.handle).number_beings;
            })
+      .def("load_script", &world_load_script, py::arg("source"), py::arg("trace") = py::none(),
+           "Compiles a script and makes it steer the awake beings in place of the built-in\n"
+           "behaviour; source is a path or the text, as for World.load. With trace=path the\n"
+           "first run's trace (and the errors while it is open) goes to that file; without,\n"
+           "no run log is written. A refused script raises VeldmoorError with the engine's\n"
+           "messages and leaves none loaded. A run that fails drops the script: step/run stop\n"
+           "after that cycle and raise.")
+      .def_property_readonly(
+          "script_loaded",
+          [](py_world& pw) {
+            std::unique_lock<std::mutex> hold = world_hold(pw);
+            return world_handle_script_loaded(pw.handle);
+          },
+          "True while a script steers the beings.")
       .def(
           "views",
           [](py_world& pw, bool weather) {

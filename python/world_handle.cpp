@@ -4,8 +4,11 @@
 
 #include "files/world_file.h"
 #include "files/world_xml.h"
+#include "python/module_errors.h"
+#include "script/script_binding.h"
 #include "world/world_cycle.h"
 #include "world/world_open.h"
+#include "world/world_script.h"
 
 namespace {
 
@@ -43,6 +46,9 @@ std::int32_t world_handle_open(world_handle& handle, std::uint32_t seed) {
 void world_handle_close(world_handle& handle) {
   if (!handle.open) return;
   world_release(handle.sim);
+  // the log closes before its file record goes
+  run_log_sink_set(handle.sim.w.report.log, {});
+  run_log_file_close(handle.trace);
   handle.open = false;
 }
 
@@ -87,6 +93,37 @@ std::int32_t world_handle_load_text(world_handle& handle, std::vector<std::uint8
   handle.cycles = 0;
   errors_restart(handle);
   return 0;
+}
+
+std::int32_t world_handle_load_script(world_handle& handle, std::vector<std::uint8_t>& bytes,
+                                      const std::string* trace_path, std::string& reasons) {
+  run_log& log = handle.sim.w.report.log;
+  run_log_sink_set(log, {});
+  run_log_file_close(handle.trace);
+  if (trace_path != nullptr) {
+    handle.trace.fixed_path = *trace_path;
+    run_log_sink_set(log, run_log_file_sink(handle.trace));
+  }
+  std::uint8_t none = 0;
+  std::uint8_t* start = bytes.empty() ? &none : bytes.data();
+  if (script_load(handle.sim, start, static_cast<std::uint32_t>(bytes.size())) != 0) {
+    reasons = world_handle_errors_take(handle);
+    if (reasons.empty()) reasons = "there was no memory to compile it";
+    return -1;
+  }
+  // The sink fails silently on a file it cannot create; a script whose trace was asked for
+  // and cannot be written is refused instead, as one that does not compile.
+  if (trace_path != nullptr && !run_log_is_open(log)) {
+    script_unload(handle.sim.engine.loaded_script, handle.sim.w.report);
+    run_log_sink_set(log, {});
+    reasons = "cannot create the trace file " + path_quote(*trace_path);
+    return -1;
+  }
+  return 0;
+}
+
+bool world_handle_script_loaded(const world_handle& handle) {
+  return handle.sim.engine.loaded_script != nullptr;
 }
 
 bool world_handle_save_text(world_handle& handle, std::string& text, std::string& reasons) {

@@ -5,12 +5,15 @@
 //     engine's records be read.
 //   - cycles counts the cycles run since the world was made or read, the runner's "cycle".
 //   - errors_seen: entries of the engine's error list already passed on to Python.
+//   - trace: the file the run log writes into; the log has no sink (and never opens) unless a
+//     script was loaded with a trace path.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "io/run_log_file.h"
 #include "world/simulation.h"
 
 struct world_handle {
@@ -20,6 +23,7 @@ struct world_handle {
   std::uint64_t cycles = 0;
   std::int32_t errors_seen = 0;
   bool marker_seen = false;  // the list overflowed and that was passed on
+  run_log_file trace;
 };
 
 // A new world from the seed, exactly as the runner makes one. 0, or -1 when no memory for the
@@ -43,6 +47,16 @@ std::uint8_t world_handle_step(world_handle& handle);
 // when the engine gave none).
 std::int32_t world_handle_load_text(world_handle& handle, std::vector<std::uint8_t>& bytes,
                                     std::string& reasons);
+
+// Compiles a script (bytes are stripped in place) and makes it the loaded one. With a trace
+// path its first run's trace goes to that file; with none no run log is written. 0; or -1 with
+// the reasons: a text that does not compile, or whose trace file cannot be created, leaves no
+// script loaded; an empty one keeps the loaded script.
+std::int32_t world_handle_load_script(world_handle& handle, std::vector<std::uint8_t>& bytes,
+                                      const std::string* trace_path, std::string& reasons);
+
+// True while a script is loaded (a failing run drops it).
+bool world_handle_script_loaded(const world_handle& handle);
 
 // The saved world as tagged text, or the XML summary; false (with the engine's reasons) when
 // the engine could not compose it.
