@@ -1,0 +1,155 @@
+// Compiles and runs every text of model/model_cases.txt without a world and compares all that
+// can be seen with what an independent model of the language (model/script_model.py) gives:
+// the byte code, the script's names, every message, the run's result, the trace byte for byte,
+// the log's indentation, the open braces, whether the entry function began, and every stored
+// value. The file is written by model/generate_cases.py; long fields are kept as FNV-1a hashes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "script_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string hex_decode(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+std::string hex_encode(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex.push_back(digits[c >> 4]);
+    hex.push_back(digits[c & 15]);
+  }
+  return hex;
+}
+
+// "-" is the empty text; otherwise runs separated by '.', each "count*hex" or "hex".
+std::string case_text(const std::string& field) {
+  if (field == "-") return {};
+  std::string text;
+  std::stringstream runs(field);
+  std::string run;
+  while (std::getline(runs, run, '.')) {
+    std::size_t count = 1;
+    const std::size_t star = run.find('*');
+    if (star != std::string::npos) {
+      count = std::stoul(run.substr(0, star));
+      run = run.substr(star + 1);
+    }
+    const std::string piece = hex_decode(run);
+    for (std::size_t i = 0; i < count; ++i) text += piece;
+  }
+  return text;
+}
+
+std::string fnv(const std::string& bytes) {
+  std::uint64_t h = 0xCBF29CE484222325ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001B3ull;
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
+}
+
+// As the model writes a field of bytes: hex, or the hash of a long one.
+std::string bytes_field(const std::string& bytes) {
+  const std::string hex = hex_encode(bytes);
+  return hex.size() > 3000 ? "fnv:" + fnv(bytes) : hex;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
+  return out;
+}
+
+// What the implementation makes of one text, in the model's fields.
+std::map<std::string, std::string> observe(const std::string& text) {
+  std::map<std::string, std::string> seen;
+  script_session s;
+  const std::int32_t loaded =
+      script_install(s.machine, s.report, reinterpret_cast<const std::uint8_t*>(text.data()),
+                     static_cast<std::uint32_t>(text.size()));
+  if (loaded != 0) {
+    seen["compile"] = std::to_string(loaded);
+    seen["errors"] = joined(s.errors(), "|");
+    return seen;
+  }
+  const script_machine& m = *s.machine;
+  seen["compile"] = "0";
+  seen["bytes"] =
+      bytes_field(std::string(reinterpret_cast<const char*>(m.code.bytes), m.code.length));
+  std::vector<std::string> names;
+  for (std::uint32_t row = script_entry_name + 1; row < script_name_rows; ++row)
+    if (m.names->rows[row][0] != 0) names.emplace_back(m.names->rows[row]);
+  seen["names"] = joined(names, ",");
+  seen["run"] = std::to_string(s.run());
+  seen["errors"] = joined(s.errors(), "|");
+  seen["trace"] = bytes_field(s.trace());
+  seen["depth"] = std::to_string(run_log_depth(s.report.log));
+  seen["braces"] = std::to_string(m.brace_depth);
+  seen["started"] = std::to_string(m.being_started);
+  std::vector<std::string> values;
+  for (std::uint32_t i = 0; i < m.value_count; ++i)
+    if (m.values[i] != 0)
+      values.push_back(std::to_string(i + name_vector_angle) + ":" + std::to_string(m.values[i]));
+  seen["values"] = joined(values, ",");
+  return seen;
+}
+
+TEST(ScriptModel, EveryTextAsTheModelSays) {
+  std::ifstream in(fs::path(VELDMOOR_SOURCE_DIR) / "tests" / "script" / "model" /
+                   "model_cases.txt");
+  ASSERT_TRUE(in) << "model_cases.txt is missing";
+  std::string line;
+  std::string text_field;
+  std::map<std::string, std::string> expected;
+  int cases = 0;
+  int differing = 0;
+  auto check = [&] {
+    if (expected.empty()) return;
+    ++cases;
+    const std::map<std::string, std::string> seen = observe(case_text(text_field));
+    for (const auto& [key, want] : expected) {
+      const auto found = seen.find(key);
+      const std::string got = found == seen.end() ? "(none)" : found->second;
+      if (got != want) {
+        ++differing;
+        ADD_FAILURE() << "text " << text_field.substr(0, 400) << "\n  " << key << " expected "
+                      << want.substr(0, 600) << "\n  " << key << " got      "
+                      << got.substr(0, 600);
+        break;
+      }
+    }
+    expected.clear();
+  };
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    const std::size_t space = line.find(' ');
+    const std::string key = line.substr(0, space);
+    const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+    if (key == "case") {
+      check();
+      text_field = value;
+    } else {
+      expected[key] = value;
+    }
+  }
+  check();
+  EXPECT_GT(cases, 1000);
+  EXPECT_EQ(differing, 0) << "of " << cases << " texts";
+}
+
+}  // namespace
