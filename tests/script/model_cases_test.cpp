@@ -1,11 +1,13 @@
 // Compiles and runs every text of model/model_cases.txt without a world and compares all that
 // can be seen with what an independent model of the language (model/script_model.py) gives:
 // the byte code, the script's names, every message, the run's result, the trace byte for byte,
-// the log's indentation, the open braces, whether the entry function began, and every stored
-// value. The file is written by model/generate_cases.py; long fields are kept as FNV-1a hashes.
+// the log's indentation, the open braces, whether the entry function began, every stored
+// value, and a second run's result and values. The file is written by model/generate_cases.py; long
+// fields are kept as FNV-1a hashes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -106,12 +108,25 @@ std::map<std::string, std::string> observe(const std::string& text) {
     if (m.values[i] != 0)
       values.push_back(std::to_string(i + name_vector_angle) + ":" + std::to_string(m.values[i]));
   seen["values"] = joined(values, ",");
+  // A second run starts afresh: same values, the errors again, and no more trace.
+  const std::string first_trace = s.trace();
+  const std::int32_t again = s.run();
+  values.clear();
+  for (std::uint32_t i = 0; i < m.value_count; ++i)
+    if (m.values[i] != 0)
+      values.push_back(std::to_string(i + name_vector_angle) + ":" + std::to_string(m.values[i]));
+  seen["again"] = std::to_string(again) + " " + joined(values, ",");
+  seen["all_errors"] = joined(s.errors(), "|");
+  if (s.trace() != first_trace) seen["trace"] = "changed by the second run";
   return seen;
 }
 
 TEST(ScriptModel, EveryTextAsTheModelSays) {
-  std::ifstream in(fs::path(VELDMOOR_SOURCE_DIR) / "tests" / "script" / "model" /
-                   "model_cases.txt");
+  // Another table (a longer one from the generator) may be named in VELDMOOR_MODEL_CASES.
+  const char* other = std::getenv("VELDMOOR_MODEL_CASES");
+  std::ifstream in(other != nullptr ? fs::path(other)
+                                    : fs::path(VELDMOOR_SOURCE_DIR) / "tests" / "script" / "model" /
+                                          "model_cases.txt");
   ASSERT_TRUE(in) << "model_cases.txt is missing";
   std::string line;
   std::string text_field;
@@ -128,8 +143,7 @@ TEST(ScriptModel, EveryTextAsTheModelSays) {
       if (got != want) {
         ++differing;
         ADD_FAILURE() << "text " << text_field.substr(0, 400) << "\n  " << key << " expected "
-                      << want.substr(0, 600) << "\n  " << key << " got      "
-                      << got.substr(0, 600);
+                      << want.substr(0, 600) << "\n  " << key << " got      " << got.substr(0, 600);
         break;
       }
     }

@@ -228,7 +228,7 @@ def emit(text, out, pieces=None):
 
 
 def main():
-    count = int(sys.argv[1]) if len(sys.argv) > 1 else 1500
+    wanted = int(sys.argv[1]) if len(sys.argv) > 1 else 1500
     seed = int(sys.argv[2]) if len(sys.argv) > 2 else 11
     r = random.Random(seed)
     g = Gen(r)
@@ -271,7 +271,7 @@ def main():
     emit(("function(being){" + "".join("%s=1;" % name(i) for i in range(205)) + "}").encode(), out)
     emit(("function(being){" + "".join("%s=1;" % name(i) for i in range(206)) + "}").encode(), out)
     made = 0
-    while made < count:
+    while made < wanted:
         k = r.random()
         if k < 0.45:
             text = g.program()

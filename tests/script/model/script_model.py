@@ -455,6 +455,14 @@ def run_case(text):
     out.append("started %d" % m.being_started)
     out.append("values " + ",".join(
         "%d:%d" % (i + 38, v) for i, v in enumerate(m.values) if v != 0))
+    # a second run starts afresh and writes no trace
+    first_trace = "".join(m.trace)
+    m.reset()
+    again = m.execute()
+    assert "".join(m.trace) == first_trace
+    out.append("again %d %s" % (again, ",".join(
+        "%d:%d" % (i + 38, v) for i, v in enumerate(m.values) if v != 0)))
+    out.append("all_errors " + "|".join(m.errors))
     return out
 
 
