@@ -167,3 +167,25 @@ TEST(ScriptModel, EveryTextAsTheModelSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// A trace cut off by an error three levels deep leaves the log at that depth, and the next
+// script's trace starts there (expected texts from the model).
+TEST(ScriptModel, TheNextLogStartsAtTheDepthAnErrorLeft) {
+  script_session s;
+  ASSERT_EQ(s.load("function(being){if(1){while(1){a=b+c+d;}}}"), 0);
+  EXPECT_EQ(s.run(), -1);
+  EXPECT_EQ(
+      s.trace(),
+      "function( being ){\n  if ( ) {\n    while ( ) {\n       [ ERROR : Wrong end ]\n      ");
+  EXPECT_EQ(run_log_depth(s.report.log), 3);
+  ASSERT_EQ(s.load("function(being){if(1){a=1;}}"), 0);
+  EXPECT_EQ(s.run(), 0);
+  EXPECT_EQ(
+      s.trace(),
+      "function( being ){\n        if ( ) {\n          a = 1 ;\n          }\n        }\n      ");
+  EXPECT_EQ(run_log_depth(s.report.log), 3);
+}
+
+}  // namespace

@@ -251,6 +251,10 @@ def main():
                 assert emit(text.encode(), out), text
             continue
         assert emit(text.encode(), out), text
+    # calls into arbitrary positions: into the middle of tokens, past the code
+    for k in list(range(1, 48)) + [65535, 1000]:
+        emit(("function(g){a=a+1;}function(being){f=%d;run(f);b=2;}" % k).encode(), out)
+        emit(("function(being){f=%d;while(f<40){f=f+1;run(f);}}" % k).encode(), out)
     # code that would pass 65535 bytes, and code just inside the limit
     for n in (9360, 9361):
         emit(None, out, [(1, b"function(being){"), (n, b"a=1;"), (1, b"}")])
