@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -75,6 +76,24 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
   return out;
+}
+
+// The compile alone: its result, the raw byte code and the script's names.
+std::map<std::string, std::string> observe_compile(const std::string& text) {
+  std::map<std::string, std::string> seen;
+  diagnostics report{};
+  script_machine* m = nullptr;
+  seen["compile"] =
+      std::to_string(script_install(m, report, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                    static_cast<std::uint32_t>(text.size())));
+  if (m == nullptr) return seen;
+  seen["raw"] = std::string(reinterpret_cast<const char*>(m->code.bytes), m->code.length);
+  std::vector<std::string> names;
+  for (std::uint32_t row = script_entry_name + 1; row < script_name_rows; ++row)
+    if (m->names->rows[row][0] != 0) names.emplace_back(m->names->rows[row]);
+  seen["names"] = joined(names, ",");
+  script_unload(m, report);
+  return seen;
 }
 
 // What the implementation makes of one text, in the model's fields.
@@ -186,6 +205,32 @@ TEST(ScriptModel, TheNextLogStartsAtTheDepthAnErrorLeft) {
       s.trace(),
       "function( being ){\n        if ( ) {\n          a = 1 ;\n          }\n        }\n      ");
   EXPECT_EQ(run_log_depth(s.report.log), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Each example script as the model strips and compiles it (model/example_bytes.txt).
+TEST(ScriptModel, ExamplesStripAndCompileAsTheModelSays) {
+  std::ifstream table(fs::path(VELDMOOR_SOURCE_DIR) / "tests" / "script" / "model" /
+                      "example_bytes.txt");
+  ASSERT_TRUE(table);
+  std::string file, stripped, bytes, script_names;
+  int examples = 0;
+  while (table >> file >> stripped >> bytes >> script_names) {
+    ++examples;
+    std::ifstream in(fs::path(VELDMOOR_SOURCE_DIR) / "examples" / file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string own = script_stripped(text);
+    EXPECT_EQ(hex_encode(own), stripped) << file;
+    const std::map<std::string, std::string> seen = observe_compile(own);
+    EXPECT_EQ(seen.at("compile"), "0") << file;
+    EXPECT_EQ(hex_encode(seen.at("raw")), bytes) << file;
+    EXPECT_EQ(seen.at("names"), script_names == "-" ? "" : script_names) << file;
+  }
+  EXPECT_GE(examples, 5);
 }
 
 }  // namespace

@@ -476,3 +476,31 @@ if __name__ == "__main__":
         for l in run_case(text):
             print(l)
         print()
+
+
+def text_strip(text):
+    """White space and /* */ comments removed, as the loader strips a script."""
+    out = bytearray()
+    r = 0
+    white = b"\t\n\v\f\r "
+    while r < len(text):
+        c = text[r]
+        r += 1
+        if c == ord("/") and r < len(text):
+            d = text[r]
+            r += 1
+            if d == ord("*"):
+                last = b""
+                while r < len(text):
+                    last = (last + bytes([text[r]]))[-2:]
+                    r += 1
+                    if last == b"*/":
+                        break
+                continue
+            out.append(c)
+            if d not in white:
+                out.append(d)
+            continue
+        if c not in white:
+            out.append(c)
+    return bytes(out)
