@@ -123,7 +123,16 @@ class Gen:
         r = self.r
         alphabet = ["(", ")", "{", "}", ";", "a", "b", "being", "function", "if", "while",
                     "run", "1", "0", "2"] + OPS
-        return "".join(r.choice(alphabet) for _ in range(r.randint(1, 14)))
+        if r.random() < 0.5:
+            return "".join(r.choice(alphabet) for _ in range(r.randint(1, 14)))
+        # longer runs that open with the entry function, so more of them get past its header
+        alphabet += ["(", ")", "{", "}", ";", "=", "while(", "if(", "run(f);", "function(f){"]
+        return "function(being){" + "".join(self.soup_token(alphabet) for _ in range(
+            r.randint(5, 60)))
+
+    def soup_token(self, alphabet):
+        t = self.r.choice(alphabet)
+        return t + ";" if t[-1].isalnum() else t
 
     def compile_bytes(self):
         """Texts for the compiler alone: arbitrary classes, long runs, stray bytes."""
