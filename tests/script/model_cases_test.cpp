@@ -234,3 +234,44 @@ TEST(ScriptModel, ExamplesStripAndCompileAsTheModelSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every operator over every pair of edge values, as the model computes it
+// (model/operator_table.txt).
+TEST(ScriptModel, OperatorsOverEdgeValues) {
+  std::ifstream table(fs::path(VELDMOOR_SOURCE_DIR) / "tests" / "script" / "model" /
+                      "operator_table.txt");
+  ASSERT_TRUE(table);
+  std::string line;
+  std::vector<std::int32_t> values;
+  int operators = 0;
+  while (std::getline(table, line)) {
+    std::stringstream fields(line);
+    std::string key;
+    fields >> key;
+    if (key == "values") {
+      long long v = 0;
+      while (fields >> v) values.push_back(static_cast<std::int32_t>(v));
+      continue;
+    }
+    ASSERT_EQ(key, "op");
+    int op = 0;
+    fields >> op;
+    ++operators;
+    for (const std::int32_t x : values) {
+      for (const std::int32_t y : values) {
+        std::string want;
+        ASSERT_TRUE(fields >> want);
+        std::int32_t got = 0;
+        const bool computed = script_operate(static_cast<std::uint8_t>(op), x, y, got);
+        EXPECT_EQ(computed ? std::to_string(got) : "none", want)
+            << "operator " << op << " of " << x << " and " << y;
+      }
+    }
+  }
+  EXPECT_EQ(operators, 19);
+  EXPECT_FALSE(values.empty());
+}
+
+}  // namespace
