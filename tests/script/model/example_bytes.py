@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes what the model compiles each example script to, after stripping it:
 <file> <stripped text in hex> <byte code in hex> <script names>
-Usage: example_bytes.py examples/*.txt > tests/script/model/example_bytes.txt"""
+Usage: example_bytes.py examples/*.txt (run by the model test into a temporary folder)"""
 
 import os
 import sys
