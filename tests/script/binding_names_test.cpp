@@ -224,6 +224,32 @@ TEST_F(ScriptNames, DefiningAFunctionOfEachName) {
   EXPECT_EQ(run("function(being){}function(being){}", result), messages{"Function defined prior"});
 }
 
+// Selecting another being moves only the six selected readings; the running being's own
+// readings, its generator, its brain and the copy-back stay with the running being.
+TEST_F(ScriptNames, SelectionMovesOnlyTheSelectedReadings) {
+  cell_set(10, 20, 171);
+  w.beings[1].state = 3;
+  w.beings[1].date_of_birth = 55;
+  w.beings[1].seed = random_seed{{7, 9}};
+  brain_cell_write(w, 0, 0, 42);
+  brain_cell_write(w, 1, 0, 24);
+  random_seed own = w.beings[0].seed;
+  const std::int32_t own_random = random_next(own);
+  std::int32_t result = 0;
+  EXPECT_EQ(run("function(being){select_being=1;a=location_x;b=location_y;c=state;d=listen;"
+                "e=id_number;f=date_of_birth;g=location_z;h=current_being;i=random;"
+                "j=brain_value;facing=77;}",
+                result),
+            messages{});
+  const std::int32_t expected[] = {64 * 30, 64 * 40, 3, 4321, 3, 55, 171, 0, own_random, 42};
+  const char* names_read[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(session.value(names_read[k]), expected[k]) << k;
+  EXPECT_EQ(w.beings[0].facing, 77);
+  EXPECT_EQ(w.beings[1].facing, 100);
+  EXPECT_EQ(w.beings[1].seed.w[0], 7);
+  EXPECT_EQ(w.beings[1].seed.w[1], 9);
+}
+
 TEST_F(ScriptNames, CopyBackOverTheWholeRange) {
   struct row {
     const char* value;  // statements leaving the value in a
