@@ -2,7 +2,7 @@
 // can be seen with what an independent model of the language (model/script_model.py) gives:
 // the byte code, the script's names, every message, the run's result, the trace byte for byte,
 // the log's indentation, the open braces, whether the entry function began, every stored
-// value, and a second run's result and values. The file is written by model/generate_cases.py; long
+// value, and a second run's result and values. model/generate_cases.py writes the file; long
 // fields are kept as FNV-1a hashes.
 #include <gtest/gtest.h>
 

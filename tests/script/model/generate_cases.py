@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""Writes the model's expected results for many script texts: hand-picked texts, the
-examples' texts where they can run without a world, and random texts from a small grammar.
-Usage: generate_cases.py [count] [seed] > tests/script/model/model_cases.txt"""
+"""Writes the model's expected results for many script texts: hand-picked texts for the
+limits and the edge cases, and random texts from a small grammar, mutated programs and runs
+of tokens. The committed table is
+    generate_cases.py 1500 11 > model_cases.txt
+(the model test checks that); other counts and seeds make longer tables for
+VELDMOOR_MODEL_CASES=<file> veldmoor_tests --gtest_filter='ScriptModel.Every*'."""
 
 import random
 import sys
