@@ -267,6 +267,14 @@ def main():
     for k in list(range(1, 48)) + [65535, 1000]:
         emit(("function(g){a=a+1;}function(being){f=%d;run(f);b=2;}" % k).encode(), out)
         emit(("function(being){f=%d;while(f<40){f=f+1;run(f);}}" % k).encode(), out)
+    # a statement cut off by the end of the code fails even where the number part that follows
+    # holds the byte it lacks (59 numbers in use: 0x3B, ";"; 125: 0x7D, "}"; 40: 0x28, "(")
+    numbered = "".join("a=%d;" % (i + 1) for i in range(58))
+    emit(("function(being){" + numbered + "b=1").encode(), out)
+    emit(("function(being){" + numbered + "run(being)").encode(), out)
+    emit(("function(being){" + "".join("a=%d;" % (i + 1) for i in range(124)) + "if(0){").encode(),
+         out)
+    emit(("function(being){" + "".join("a=%d;" % (i + 1) for i in range(39)) + "if").encode(), out)
     # code that would pass 65535 bytes, and code just inside the limit
     for n in (9360, 9361):
         emit(None, out, [(1, b"function(being){"), (n, b"a=1;"), (1, b"}")])
