@@ -280,6 +280,7 @@ TEST(ScriptModel, TablesAreTheModelsOutput) {
   const table tables[] = {
       {"model_cases.txt", "generate_cases.py 1500 11"},
       {"operator_table.txt", "operator_table.py"},
+      {"binding_cases.txt", "binding_model.py 1000 5"},
   };
   for (const table& t : tables) {
     const fs::path written = out.path / t.file;

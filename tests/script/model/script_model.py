@@ -215,12 +215,16 @@ class Machine:
     def log_name(self, n):
         return self.names[n].decode() if n < len(self.names) else ""
 
-    def report(self, msg):
+    def note(self, msg):
+        """report_error without stopping: for the reader's and the writer's own messages."""
         if self.log_open:
             self.log_text(" [ ERROR : " + msg + " ]")
             self.log_newline()
             self.log_open = False
         self.errors.append(msg)
+
+    def report(self, msg):
+        self.note(msg)
         raise Failure()
 
     def reset(self):
