@@ -142,6 +142,7 @@ class view_window : public QWidget {
 struct qt_backend {
   std::vector<view_window*> windows;
   std::map<std::uint32_t, QAction*> actions;
+  view_window* repaint_order[4] = {};
   bool repaint_queued = false;
 };
 
@@ -229,7 +230,6 @@ void platform_window_show(platform_window window, bool shown) {
   view_window* w = window_of(window);
   if (shown) {
     w->show();
-    w->raise();
   } else {
     w->hide();
   }
@@ -240,13 +240,15 @@ void platform_window_title_set(platform_window window, const char* title) {
 }
 
 void platform_windows_invalidate(const platform_window windows[4]) {
+  for (int i = 0; i < 4; ++i) backend.repaint_order[i] = window_of(windows[i]);
   if (backend.repaint_queued) return;
   backend.repaint_queued = true;
-  std::vector<view_window*> order;
-  for (int i = 0; i < 4; ++i) order.push_back(window_of(windows[i]));
-  QTimer::singleShot(0, qApp, [order]() {
+  // Read at delivery, so that windows deleted meanwhile (qt_platform_reset) are not touched.
+  QTimer::singleShot(0, qApp, []() {
     backend.repaint_queued = false;
-    for (view_window* w : order) w->update();
+    for (view_window* w : backend.repaint_order) {
+      if (w != nullptr) w->update();
+    }
   });
 }
 
@@ -335,5 +337,7 @@ std::uint64_t qt_frames_painted() { return view_window::frames_painted_total; }
 
 void qt_platform_reset() {
   for (view_window* w : backend.windows) delete w;
+  bool queued = backend.repaint_queued;
   backend = qt_backend{};
+  backend.repaint_queued = queued;  // the queued call still comes, and finds no window
 }
