@@ -21,4 +21,4 @@ std::uint8_t world_frame(std::uint8_t flags, std::uint8_t mask, std::uint8_t wea
 
 void about_toggle(const char*, const char*) { engine.about_shown ^= 1; }
 
-std::int32_t script_load(const std::uint8_t*, std::uint32_t) { return -1; }
+std::int32_t script_load(std::uint8_t*, std::uint32_t) { return -1; }
