@@ -27,7 +27,7 @@ int qt_window_content_top(platform_window window);
 // The menu bar's action of an item id, or none.
 QAction* qt_menu_action(std::uint32_t id);
 
-// Frames painted since the start, by any window (for tests and the frame-rate line).
+// Frames run since the start, from the paint events of any window.
 std::uint64_t qt_frames_painted();
 
 // Forgets the windows and actions (they are deleted); a test may then start again.
