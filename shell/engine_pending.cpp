@@ -19,6 +19,10 @@ std::uint8_t world_frame(std::uint8_t flags, std::uint8_t mask, std::uint8_t wea
   return flags & mask;
 }
 
-void about_toggle(const char*, const char*) { engine.about_shown ^= 1; }
+void about_toggle(const char*, const char*) {
+  engine.about_shown ^= 1;
+}
 
-std::int32_t script_load(std::uint8_t*, std::uint32_t) { return -1; }
+std::int32_t script_load(std::uint8_t*, std::uint32_t) {
+  return -1;
+}

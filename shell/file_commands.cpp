@@ -7,20 +7,21 @@
 #include "core/world.h"
 #include "files/world_file.h"
 #include "io/disk_file.h"
+#include "shell/engine_pending.h"
 #include "shell/platform.h"
 #include "shell/shell_state.h"
-#include "shell/engine_pending.h"
 
 namespace {
 
-const file_dialog_spec open_dialog = {dialog_kind::open,    "Veldmoor File Open...",
-                                      "All Files (*.*)",    "*.*",
-                                      nullptr,              true,
-                                      false};
+const file_dialog_spec open_dialog = {
+    dialog_kind::open, "Veldmoor File Open...", "All Files (*.*)", "*.*", nullptr, true, false};
 
-const file_dialog_spec save_dialog = {dialog_kind::save,         "Veldmoor File Save...",
-                                      "Veldmoor Files (*.vld)",  "*.VLD",
-                                      vld_name_complete,         false,
+const file_dialog_spec save_dialog = {dialog_kind::save,
+                                      "Veldmoor File Save...",
+                                      "Veldmoor Files (*.vld)",
+                                      "*.VLD",
+                                      vld_name_complete,
+                                      false,
                                       true};
 
 void file_error(const char* text, const char* path, const disk_problem* problem) {
@@ -46,8 +47,10 @@ const char* write_problem_text(const disk_problem& problem) {
 
 std::int32_t loader_run(file_kind kind, std::uint8_t* bytes, std::uint32_t length) {
   switch (kind) {
-    case file_kind::world: return world_load_text(bytes, length);
-    case file_kind::script: return script_load(bytes, length);
+    case file_kind::world:
+      return world_load_text(bytes, length);
+    case file_kind::script:
+      return script_load(bytes, length);
   }
   return -1;
 }

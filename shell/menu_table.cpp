@@ -1,14 +1,18 @@
 #include "shell/menu_table.h"
 
 namespace {
-constexpr menu_entry popup(const char* text) { return {menu_entry_kind::popup, 0, text}; }
+constexpr menu_entry popup(const char* text) {
+  return {menu_entry_kind::popup, 0, text};
+}
 constexpr menu_entry item(std::uint32_t id, const char* text) {
   return {menu_entry_kind::item, id, text};
 }
 constexpr menu_entry check(std::uint32_t id, const char* text) {
   return {menu_entry_kind::check_item, id, text};
 }
-constexpr menu_entry separator() { return {menu_entry_kind::separator, 0, nullptr}; }
+constexpr menu_entry separator() {
+  return {menu_entry_kind::separator, 0, nullptr};
+}
 }  // namespace
 
 const menu_entry menu_table[menu_entry_count] = {

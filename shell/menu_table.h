@@ -34,9 +34,9 @@ enum menu_id : std::uint32_t {
 };
 
 enum class menu_entry_kind : std::uint8_t {
-  popup = 0,      // starts the next menu of the bar; its text is the menu's title
-  item = 1,       // a command of the current menu
-  check_item = 2, // a command that carries a check mark while its switch is on
+  popup = 0,       // starts the next menu of the bar; its text is the menu's title
+  item = 1,        // a command of the current menu
+  check_item = 2,  // a command that carries a check mark while its switch is on
   separator = 3,
 };
 

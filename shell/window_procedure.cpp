@@ -6,11 +6,11 @@
 #include "core/world_block.h"
 #include "core/world_cycle.h"
 #include "core/world_open.h"
+#include "shell/engine_pending.h"
 #include "shell/file_commands.h"
 #include "shell/menu_table.h"
 #include "shell/shell_state.h"
 #include "shell/views_paint.h"
-#include "shell/engine_pending.h"
 
 namespace {
 
@@ -119,15 +119,27 @@ void shell_button_down(shell_state& shell, platform_window window) {
   shell.pressed_window = window_index(shell, window);
 }
 
-void shell_button_up(shell_state& shell) { shell.pressed_window = 0; }
+void shell_button_up(shell_state& shell) {
+  shell.pressed_window = 0;
+}
 
 void shell_menu_command(shell_state& shell, platform_window window, std::uint32_t id) {
   switch (id) {
-    case menu_new: command_new(shell); break;
-    case menu_open: command_open_world(shell); break;
-    case menu_open_script: command_open_script(shell); break;
-    case menu_save: command_save(shell); break;
-    case menu_save_as: command_save_as(shell); break;
+    case menu_new:
+      command_new(shell);
+      break;
+    case menu_open:
+      command_open_world(shell);
+      break;
+    case menu_open_script:
+      command_open_script(shell);
+      break;
+    case menu_save:
+      command_save(shell);
+      break;
+    case menu_save_as:
+      command_save_as(shell);
+      break;
     case menu_exit:
       if (window_index(shell, window) == 1) shell_destroy(shell);
       break;
@@ -139,17 +151,26 @@ void shell_menu_command(shell_state& shell, platform_window window, std::uint32_
       shell.timed ^= 1;
       platform_menu_check(menu_timed, shell.timed != 0);
       break;
-    case menu_previous_ape: shell.refresh_flags |= key_command(0, key_down + key_control); break;
-    case menu_next_ape: shell.refresh_flags |= key_command(0, key_up + key_control); break;
+    case menu_previous_ape:
+      shell.refresh_flags |= key_command(0, key_down + key_control);
+      break;
+    case menu_next_ape:
+      shell.refresh_flags |= key_command(0, key_up + key_control);
+      break;
     case menu_hide_brain:
     case menu_hide_terrain:
-    case menu_hide_map: view_show_hide(shell, id); break;
+    case menu_hide_map:
+      view_show_hide(shell, id);
+      break;
     case menu_no_weather:
       shell.weather_shown ^= 1;
       platform_menu_check(menu_no_weather, shell.weather_shown == 0);
       break;
-    case menu_about: about_toggle(about_platform_name, about_interface_name); break;
-    default: break;  // Close, Hide Meters and the Edit items do nothing
+    case menu_about:
+      about_toggle(about_platform_name, about_interface_name);
+      break;
+    default:
+      break;  // Close, Hide Meters and the Edit items do nothing
   }
 }
 

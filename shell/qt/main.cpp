@@ -47,8 +47,9 @@ int main(int argc, char** argv) {
   std::uint32_t seed = 0;
   bool seeded = start_seed_from_environment(seed) != 0;
   if (std::getenv("VELDMOOR_SEED") != nullptr && !seeded) {
-    std::fprintf(stderr, "veldmoor: VELDMOOR_SEED must be a whole number 0..4294967295; "
-                         "seeding from the clock\n");
+    std::fprintf(stderr,
+                 "veldmoor: VELDMOOR_SEED must be a whole number 0..4294967295; "
+                 "seeding from the clock\n");
   }
   shell_state shell;
   if (shell_start(shell, seeded ? &seed : nullptr) != 0) return 1;

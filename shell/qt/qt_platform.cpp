@@ -38,12 +38,18 @@ const auto process_start = std::chrono::steady_clock::now();
 
 shell_key key_of(int qt_key) {
   switch (qt_key) {
-    case Qt::Key_Control: return shell_key::control;
-    case Qt::Key_Left: return shell_key::left;
-    case Qt::Key_Up: return shell_key::up;
-    case Qt::Key_Right: return shell_key::right;
-    case Qt::Key_Down: return shell_key::down;
-    default: return shell_key::other;
+    case Qt::Key_Control:
+      return shell_key::control;
+    case Qt::Key_Left:
+      return shell_key::left;
+    case Qt::Key_Up:
+      return shell_key::up;
+    case Qt::Key_Right:
+      return shell_key::right;
+    case Qt::Key_Down:
+      return shell_key::down;
+    default:
+      return shell_key::other;
   }
 }
 
@@ -158,8 +164,7 @@ QString name_filter_of(const file_dialog_spec& spec) {
   QString pattern = QString::fromUtf8(spec.filter_pattern);
   int bracket = description.indexOf(" (");
   if (bracket >= 0) description.truncate(bracket);
-  QString patterns =
-      pattern == "*.*" ? QString("*") : pattern.toLower() + " " + pattern.toUpper();
+  QString patterns = pattern == "*.*" ? QString("*") : pattern.toLower() + " " + pattern.toUpper();
   return description + " (" + patterns + ")";
 }
 
@@ -191,8 +196,12 @@ void platform_menu_bar_create(platform_window window, const menu_entry* entries,
   for (std::size_t i = 0; i < count; ++i) {
     const menu_entry& e = entries[i];
     switch (e.kind) {
-      case menu_entry_kind::popup: menu = bar->addMenu(QString::fromUtf8(e.text)); break;
-      case menu_entry_kind::separator: menu->addSeparator(); break;
+      case menu_entry_kind::popup:
+        menu = bar->addMenu(QString::fromUtf8(e.text));
+        break;
+      case menu_entry_kind::separator:
+        menu->addSeparator();
+        break;
       case menu_entry_kind::item:
       case menu_entry_kind::check_item: {
         QAction* action = menu->addAction(QString::fromUtf8(e.text));
@@ -200,9 +209,8 @@ void platform_menu_bar_create(platform_window window, const menu_entry* entries,
         std::uint32_t id = e.id;
         // Queued, so that a modal dialog never runs inside the menu's own event handling.
         QObject::connect(action, &QAction::triggered, owner, [owner, id]() {
-          QTimer::singleShot(0, owner, [owner, id]() {
-            shell_menu_command(owner->shell(), owner, id);
-          });
+          QTimer::singleShot(0, owner,
+                             [owner, id]() { shell_menu_command(owner->shell(), owner, id); });
         });
         backend.actions[id] = action;
         break;
@@ -295,10 +303,10 @@ dialog_outcome platform_file_dialog(const file_dialog_spec& spec, char* path,
     if (!spec.confirm_replace) return dialog_outcome::chosen;
     QFileInfo chosen(QFile::decodeName(path));
     if (!chosen.exists()) return dialog_outcome::chosen;
-    QMessageBox::StandardButton answer = QMessageBox::warning(
-        nullptr, QString::fromUtf8(spec.title),
-        chosen.fileName() + " already exists.\nDo you want to replace it?",
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    QMessageBox::StandardButton answer =
+        QMessageBox::warning(nullptr, QString::fromUtf8(spec.title),
+                             chosen.fileName() + " already exists.\nDo you want to replace it?",
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) return dialog_outcome::chosen;
   }
 }
@@ -322,18 +330,26 @@ void platform_quit(std::int32_t status) {
   QCoreApplication::exit(status);
 }
 
-QWidget* qt_window_widget(platform_window window) { return window_of(window); }
+QWidget* qt_window_widget(platform_window window) {
+  return window_of(window);
+}
 
-const QImage& qt_window_image(platform_window window) { return window_of(window)->image(); }
+const QImage& qt_window_image(platform_window window) {
+  return window_of(window)->image();
+}
 
-int qt_window_content_top(platform_window window) { return window_of(window)->content_top(); }
+int qt_window_content_top(platform_window window) {
+  return window_of(window)->content_top();
+}
 
 QAction* qt_menu_action(std::uint32_t id) {
   auto found = backend.actions.find(id);
   return found == backend.actions.end() ? nullptr : found->second;
 }
 
-std::uint64_t qt_frames_painted() { return view_window::frames_painted_total; }
+std::uint64_t qt_frames_painted() {
+  return view_window::frames_painted_total;
+}
 
 void qt_platform_reset() {
   for (view_window* w : backend.windows) delete w;

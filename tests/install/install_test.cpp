@@ -31,13 +31,15 @@ command_result command_run(const std::string& command) {
   return result;
 }
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
 
 TEST(Install, ThePrefixHoldsBothProgramsTheDocsAndTheDesktopEntry) {
   temp_directory prefix;
-  command_result install = command_run(std::string(VELDMOOR_CMAKE_COMMAND) + " --install " +
-                                       quoted(VELDMOOR_BUILD_DIR) + " --prefix " +
-                                       quoted(prefix.path));
+  command_result install =
+      command_run(std::string(VELDMOOR_CMAKE_COMMAND) + " --install " + quoted(VELDMOOR_BUILD_DIR) +
+                  " --prefix " + quoted(prefix.path));
   ASSERT_EQ(install.status, 0) << install.output;
 
   fs::path bin = prefix.path / "bin";
@@ -58,8 +60,8 @@ TEST(Install, ThePrefixHoldsBothProgramsTheDocsAndTheDesktopEntry) {
   EXPECT_GT(fs::file_size(saved), 100u);
 
   // The desktop program answers --help without a display.
-  command_result help = command_run("env -u DISPLAY -u WAYLAND_DISPLAY " +
-                                    quoted(bin / "veldmoor") + " --help");
+  command_result help =
+      command_run("env -u DISPLAY -u WAYLAND_DISPLAY " + quoted(bin / "veldmoor") + " --help");
   EXPECT_EQ(help.status, 0) << help.output;
   EXPECT_NE(help.output.find("VELDMOOR_SEED"), std::string::npos);
   EXPECT_NE(help.output.find("veldmoor 0."), std::string::npos) << help.output;

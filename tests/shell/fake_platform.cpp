@@ -6,7 +6,9 @@
 
 fake_platform fake;
 
-void fake_platform_reset() { fake = fake_platform{}; }
+void fake_platform_reset() {
+  fake = fake_platform{};
+}
 
 fake_window& fake_window_of(platform_window window) {
   return *static_cast<fake_window*>(const_cast<void*>(window));
@@ -22,8 +24,7 @@ void platform_menu_bar_create(platform_window, const menu_entry* entries, std::s
     const menu_entry& e = entries[i];
     if (e.kind == menu_entry_kind::popup) fake.menu_bar.push_back(e.text);
     if (e.kind == menu_entry_kind::item || e.kind == menu_entry_kind::check_item) {
-      fake.items[e.id] =
-          fake_menu_item{e.text, true, false, e.kind == menu_entry_kind::check_item};
+      fake.items[e.id] = fake_menu_item{e.text, true, false, e.kind == menu_entry_kind::check_item};
       fake.item_order.push_back(e.id);
     }
   }
@@ -54,9 +55,13 @@ void platform_windows_invalidate(const platform_window windows[4]) {
   fake.last_invalidated.assign(windows, windows + 4);
 }
 
-void platform_menu_enable(std::uint32_t id, bool enabled) { fake.items.at(id).enabled = enabled; }
+void platform_menu_enable(std::uint32_t id, bool enabled) {
+  fake.items.at(id).enabled = enabled;
+}
 
-void platform_menu_check(std::uint32_t id, bool checked) { fake.items.at(id).checked = checked; }
+void platform_menu_check(std::uint32_t id, bool checked) {
+  fake.items.at(id).checked = checked;
+}
 
 void platform_menu_text(std::uint32_t id, char* text, std::size_t capacity) {
   const std::string& t = fake.items.at(id).text;
@@ -65,7 +70,9 @@ void platform_menu_text(std::uint32_t id, char* text, std::size_t capacity) {
   text[n] = '\0';
 }
 
-void platform_menu_text_set(std::uint32_t id, const char* text) { fake.items.at(id).text = text; }
+void platform_menu_text_set(std::uint32_t id, const char* text) {
+  fake.items.at(id).text = text;
+}
 
 dialog_outcome platform_file_dialog(const file_dialog_spec& spec, char* path,
                                     std::size_t capacity) {
@@ -82,11 +89,12 @@ dialog_outcome platform_file_dialog(const file_dialog_spec& spec, char* path,
 
 void platform_message_box(const char* text, const char* caption, const char* detail,
                           message_icon icon) {
-  fake.messages.push_back(
-      fake_message{text, caption, detail == nullptr ? "" : detail, icon});
+  fake.messages.push_back(fake_message{text, caption, detail == nullptr ? "" : detail, icon});
 }
 
-std::uint32_t platform_clock_ms() { return fake.clock_ms; }
+std::uint32_t platform_clock_ms() {
+  return fake.clock_ms;
+}
 
 void platform_quit(std::int32_t status) {
   fake.quit = true;

@@ -39,14 +39,14 @@ struct fake_message {
 };
 
 struct fake_platform {
-  std::deque<fake_window> windows;  // in creation order; a handle is a window's address
+  std::deque<fake_window> windows;    // in creation order; a handle is a window's address
   std::vector<std::string> menu_bar;  // popup titles in order
   std::map<std::uint32_t, fake_menu_item> items;
   std::vector<std::uint32_t> item_order;
   std::vector<std::uint32_t> colour_table;
   int invalidations = 0;
   std::vector<platform_window> last_invalidated;
-  std::vector<std::uint32_t> loads;  // view numbers in load order
+  std::vector<std::uint32_t> loads;        // view numbers in load order
   std::deque<fake_dialog_answer> answers;  // consumed by each dialog; empty: cancelled
   std::vector<file_dialog_spec> dialogs;
   std::function<void()> during_dialog;  // runs inside each dialog, e.g. a repaint

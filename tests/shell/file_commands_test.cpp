@@ -50,11 +50,11 @@ TEST(ShellFileNames, SaveNamesAreCompletedWithTheWorldExtension) {
     const char* chosen;
     const char* written;
   };
-  for (const row& r : {row{"/tmp/world", "/tmp/world.vld"}, row{"/tmp/world.txt", "/tmp/world.txt"},
-                       row{"/tmp/ab", "/tmp/ab.vld"}, row{"/tmp/a.b", "/tmp/a.b.vld"},
-                       row{"/tmp/x.vld", "/tmp/x.vld"}, row{"/tmp/x.VLD", "/tmp/x.VLD"},
-                       row{"/tmp/xy./ab", "/tmp/xy./ab.vld"}, row{"abc", "abc.vld"},
-                       row{".abc", ".abc"}}) {
+  for (const row& r :
+       {row{"/tmp/world", "/tmp/world.vld"}, row{"/tmp/world.txt", "/tmp/world.txt"},
+        row{"/tmp/ab", "/tmp/ab.vld"}, row{"/tmp/a.b", "/tmp/a.b.vld"},
+        row{"/tmp/x.vld", "/tmp/x.vld"}, row{"/tmp/x.VLD", "/tmp/x.VLD"},
+        row{"/tmp/xy./ab", "/tmp/xy./ab.vld"}, row{"abc", "abc.vld"}, row{".abc", ".abc"}}) {
     char path[path_capacity] = {};
     std::strcpy(path, r.chosen);
     EXPECT_EQ(vld_name_complete(path, sizeof path), 0) << r.chosen;

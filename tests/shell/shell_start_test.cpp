@@ -20,10 +20,10 @@ TEST_F(ShellStart, WindowsAreCreatedWithTheirTitlesPositionsAndSizes) {
     const char* title;
     int left, top, width, height;
   };
-  for (const expected& e : {expected{control(), "Veldmoor", 10, 10, 256, 50},
-                            expected{map(), "Map", 10, 125, 256, 256},
-                            expected{brain(), "Brain", 10, 417, 256, 256},
-                            expected{terrain(), "Terrain", 286, 125, 256, 256}}) {
+  for (const expected& e :
+       {expected{control(), "Veldmoor", 10, 10, 256, 50}, expected{map(), "Map", 10, 125, 256, 256},
+        expected{brain(), "Brain", 10, 417, 256, 256},
+        expected{terrain(), "Terrain", 286, 125, 256, 256}}) {
     const fake_window& w = fake_window_of(e.window);
     EXPECT_EQ(w.title, e.title);
     EXPECT_EQ(w.spec.left, e.left) << e.title;
@@ -42,9 +42,9 @@ TEST_F(ShellStart, WindowsAreCreatedWithTheirTitlesPositionsAndSizes) {
 
 TEST_F(ShellStart, MenusHoldTheirItemsInOrderWithTheStartStates) {
   EXPECT_EQ(fake.menu_bar, (std::vector<std::string>{"&File", "&Edit", "&Control", "&Help"}));
-  std::vector<std::uint32_t> order = {40101, 40102, 40103, 40104, 40105, 40106, 40107,
-                                      40256, 40257, 40258, 40259, 40260, 40017, 40018,
-                                      40019, 40020, 40021, 40022, 40023, 40024, 40025, 40255};
+  std::vector<std::uint32_t> order = {40101, 40102, 40103, 40104, 40105, 40106, 40107, 40256,
+                                      40257, 40258, 40259, 40260, 40017, 40018, 40019, 40020,
+                                      40021, 40022, 40023, 40024, 40025, 40255};
   EXPECT_EQ(fake.item_order, order);
   for (std::uint32_t id : order) {
     bool grey = id == menu_save || id == menu_close || id == menu_hide_meters;
@@ -136,8 +136,8 @@ TEST(ShellStartSeed, TheEnvironmentSeedIsAWholeNumberOrNothing) {
     std::uint32_t seed;
   };
   for (const row& r : {row{"42", 1, 42}, row{"0", 1, 0}, row{"4294967295", 1, 4294967295u},
-                       row{"4294967296", 0, 0}, row{"-1", 0, 0}, row{"12x", 0, 0},
-                       row{"", 0, 0}, row{" 5", 0, 0}}) {
+                       row{"4294967296", 0, 0}, row{"-1", 0, 0}, row{"12x", 0, 0}, row{"", 0, 0},
+                       row{" 5", 0, 0}}) {
     setenv("VELDMOOR_SEED", r.text, 1);
     std::uint32_t seed = 0;
     EXPECT_EQ(start_seed_from_environment(seed), r.taken) << r.text;

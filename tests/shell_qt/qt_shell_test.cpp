@@ -10,7 +10,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "beings/being.h"
@@ -22,8 +30,11 @@
 #include "shell/qt/qt_platform.h"
 #include "shell/shell_start.h"
 #include "shell/shell_state.h"
+#include "temp_directory.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct QtShell : ::testing::Test {
   shell_state shell;
@@ -206,6 +217,97 @@ TEST_F(QtShell, TheOpenDialogKeepsFramesComingWhileTheWorldStaysStill) {
   EXPECT_EQ(time_during, time_before);
   EXPECT_EQ(shell.dialog_busy, 0);
   EXPECT_FALSE(qt_menu_action(menu_save)->isEnabled());
+}
+
+// Runs `act` on the modal window that is up `delay` milliseconds from now.
+void on_modal(int delay, std::function<void(QWidget*)> act) {
+  QTimer::singleShot(delay, [act]() {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    act(modal);
+  });
+}
+
+// Types the path into the dialog's name field and accepts it, as a user would.
+void dialog_choose(QFileDialog* dialog, const fs::path& path) {
+  auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  name->setText(QString::fromStdString(path.string()));
+  static_cast<QDialog*>(dialog)->accept();
+}
+
+TEST_F(QtShell, ARefusedWorldFileIsShownInAMessageBoxNamingTheFile) {
+  temp_directory folder;
+  fs::path bad = folder.path / "bad.vld";
+  std::ofstream(bad) << "no world at all";
+  QString box_title, box_text, box_detail;
+  on_modal(100, [&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    dialog_choose(dialog, bad);
+    on_modal(300, [&](QWidget* box_widget) {
+      auto* box = qobject_cast<QMessageBox*>(box_widget);
+      ASSERT_NE(box, nullptr);
+      box_title = box->windowTitle();
+      box_text = box->text();
+      box_detail = box->informativeText();
+      box->accept();
+    });
+  });
+  trigger(menu_open);
+  EXPECT_EQ(box_title.toStdString(), "Veldmoor File Error");
+  EXPECT_EQ(box_text.toStdString(), "File processing failed");
+  EXPECT_NE(box_detail.toStdString().find("bad.vld"), std::string::npos);
+  EXPECT_EQ(widget(0)->windowTitle().toStdString(), "bad.vld : Meters");
+  EXPECT_FALSE(qt_menu_action(menu_save)->isEnabled());
+}
+
+TEST_F(QtShell, SaveAsAsksBeforeReplacingTheCompletedName) {
+  temp_directory folder;
+  fs::path existing = folder.path / "world.vld";
+  std::ofstream(existing) << "keep me";
+  QString question;
+  int dialogs = 0;
+  on_modal(100, [&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    ++dialogs;
+    dialog_choose(dialog, folder.path / "world");
+    on_modal(300, [&](QWidget* box_widget) {
+      auto* box = qobject_cast<QMessageBox*>(box_widget);
+      ASSERT_NE(box, nullptr);
+      question = box->text();
+      box->button(QMessageBox::No)->click();
+      // No brings the dialog back; this time it is cancelled.
+      on_modal(100, [&](QWidget* again) {
+        dialogs += qobject_cast<QFileDialog*>(again) != nullptr;
+        static_cast<QDialog*>(again)->reject();
+      });
+    });
+  });
+  trigger(menu_save_as);
+  EXPECT_NE(question.toStdString().find("world.vld already exists"), std::string::npos)
+      << question.toStdString();
+  EXPECT_EQ(dialogs, 2);
+  std::ifstream kept(existing);
+  std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "keep me");
+  EXPECT_FALSE(qt_menu_action(menu_save)->isEnabled());
+  EXPECT_EQ(widget(0)->windowTitle().toStdString(), "Veldmoor");
+}
+
+TEST_F(QtShell, SaveAsWritesTheCompletedNameAndEnablesSave) {
+  temp_directory folder;
+  on_modal(100, [&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "Veldmoor File Save...");
+    dialog_choose(dialog, folder.path / "ab");
+  });
+  trigger(menu_save_as);
+  EXPECT_TRUE(fs::exists(folder.path / "ab.vld"));
+  EXPECT_TRUE(qt_menu_action(menu_save)->isEnabled());
+  EXPECT_EQ(widget(0)->windowTitle().toStdString(), "ab.vld : Meters");
 }
 
 TEST_F(QtShell, ClosingTheControlWindowReleasesTheWorld) {
