@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/world.h"
 #include "files/world_file.h"
 #include "io/disk_file.h"
 #include "shell/engine_pending.h"
@@ -45,12 +44,13 @@ const char* write_problem_text(const disk_problem& problem) {
   return text_no_write;
 }
 
-std::int32_t loader_run(file_kind kind, std::uint8_t* bytes, std::uint32_t length) {
+std::int32_t loader_run(shell_state& shell, file_kind kind, std::uint8_t* bytes,
+                        std::uint32_t length) {
   switch (kind) {
     case file_kind::world:
-      return world_load_text(bytes, length);
+      return world_load_text(shell.sim.w, bytes, length);
     case file_kind::script:
-      return script_load(bytes, length);
+      return script_load(shell.sim, bytes, length);
   }
   return -1;
 }
@@ -86,7 +86,7 @@ std::uint8_t file_open(shell_state& shell, file_kind kind) {
   // An empty file still hands the loader a valid address, with a length of 0.
   std::uint8_t empty = 0;
   std::uint8_t* start = bytes.empty() ? &empty : bytes.data();
-  std::int32_t result = loader_run(kind, start, static_cast<std::uint32_t>(bytes.size()));
+  std::int32_t result = loader_run(shell, kind, start, static_cast<std::uint32_t>(bytes.size()));
   if (result == -1) file_error(text_processing_failed, path, nullptr);
 
   if (kind == file_kind::world) {
@@ -97,7 +97,7 @@ std::uint8_t file_open(shell_state& shell, file_kind kind) {
 }
 
 std::uint8_t file_save(shell_state& shell) {
-  text_output text = world_save_text();
+  text_output text = world_save_text(shell.sim.w);
   std::uint8_t saved = 0;
   if (shell.current_path[0] == '\0') {
     file_error(text_invalid_handle, "(no file chosen)", nullptr);

@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "core/world_open.h"
 #include "shell/engine_pending.h"
 #include "shell/menu_table.h"
 #include "shell/platform.h"
 #include "shell/shell_state.h"
+#include "world/world_open.h"
 
 std::uint8_t start_seed_from_environment(std::uint32_t& seed) {
   const char* text = std::getenv("VELDMOOR_SEED");
@@ -42,8 +42,11 @@ std::int32_t shell_start(shell_state& shell, const std::uint32_t* seed) {
   platform_menu_enable(menu_hide_meters, false);
   platform_menu_enable(menu_close, false);
 
-  shell.world_block = world_open(2, seed != nullptr ? *seed : platform_clock_ms());
+  run_log_sink_set(shell.sim.w.report.log, run_log_file_sink(shell.log_file));
+  shell.world_block =
+      world_open(shell.sim, open_mode::start, seed != nullptr ? *seed : platform_clock_ms());
   if (shell.world_block == nullptr) {
+    run_log_sink_set(shell.sim.w.report.log, {});
     platform_message_box(start_failure_text, application_name, nullptr, message_icon::error);
     return -1;
   }

@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/run_log_file.h"
 #include "shell/platform.h"
-
-struct simulation;
+#include "world/simulation.h"
 
 constexpr std::size_t path_capacity = 260;  // characters of a path, terminator included
 constexpr std::size_t path_limit = path_capacity - 1;
@@ -27,8 +27,9 @@ inline constexpr const char* title_suffix = " : Meters";
 extern const window_spec window_specs[4];
 
 struct shell_state {
-  simulation* sim = nullptr;
-  std::uint8_t* world_block = nullptr;  // the first world_open's block
+  simulation sim;                       // the program's one world
+  run_log_file log_file;                // where the script's run logs go: the current folder
+  std::uint8_t* world_block = nullptr;  // the first world_open's block; none once released
   platform_window windows[4] = {};
   std::uint8_t refresh_flags = 255;  // pending refresh bits for the next frame
   std::uint8_t paused = 0;

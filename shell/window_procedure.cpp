@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "beings/control.h"
-#include "core/world_block.h"
-#include "core/world_cycle.h"
-#include "core/world_open.h"
+#include "beings/refresh_flags.h"
 #include "shell/engine_pending.h"
 #include "shell/file_commands.h"
 #include "shell/menu_table.h"
 #include "shell/shell_state.h"
 #include "shell/views_paint.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::uint32_t frame_time_now() {
 void command_open_world(shell_state& shell) {
   shell.dialog_busy = 1;
   if (file_open(shell, file_kind::world) != 0) {
-    world_open(0, 0);
+    world_open(shell.sim, open_mode::saved, 0);
     platform_menu_enable(menu_save, true);
     shell.refresh_flags = refresh_all;
   }
@@ -51,7 +51,7 @@ void command_save_as(shell_state& shell) {
 }
 
 void command_new(shell_state& shell) {
-  world_open(1, platform_clock_ms());
+  world_open(shell.sim, open_mode::fresh, platform_clock_ms());
   platform_menu_enable(menu_save, false);
   title_set(shell, application_name);
   shell.refresh_flags = refresh_all;
@@ -62,12 +62,13 @@ void command_new(shell_state& shell) {
 void shell_repaint(shell_state& shell) {
   if (shell.world_block == nullptr) return;  // the world is gone; the loop is ending
   if (shell.pressed_window != 0) {
-    shell.refresh_flags |= pointer_command(shell.pressed_window - 1u, shell.pointer_x,
-                                           shell.pointer_y, shell.control_held);
+    shell.refresh_flags |=
+        pointer_command(shell.sim.w, shell.sim.engine.view, shell.pressed_window - 1u,
+                        shell.pointer_x, shell.pointer_y, shell.control_held);
   }
   std::uint8_t stop = (shell.paused != 0 || shell.dialog_busy != 0) ? 1 : 0;
-  std::uint8_t flags = world_frame(shell.refresh_flags, shell.visible_views, shell.weather_shown,
-                                   stop, frame_time_now());
+  std::uint8_t flags = world_frame(shell.sim, shell.refresh_flags, shell.visible_views,
+                                   shell.weather_shown, stop, frame_time_now());
   views_paint(shell, flags);
   shell.refresh_flags = 0;
   platform_windows_invalidate(shell.windows);
@@ -89,8 +90,9 @@ void shell_close_request(shell_state& shell, platform_window window) {
 }
 
 void shell_destroy(shell_state& shell) {
-  world_release();
+  world_release(shell.sim);
   shell.world_block = nullptr;
+  run_log_sink_set(shell.sim.w.report.log, {});  // the log closes before its file goes
   platform_quit(0);
 }
 
@@ -103,7 +105,7 @@ void shell_key_down(shell_state& shell, platform_window window, shell_key key) {
   if (code == 0) return;
   std::uint8_t index = window_index(shell, window);
   if (index == 0) return;
-  shell.refresh_flags |= key_command(index - 1u, code);
+  shell.refresh_flags |= key_command(shell.sim.w, shell.sim.engine.view, index - 1u, code);
 }
 
 void shell_key_up(shell_state& shell, shell_key key) {
@@ -152,10 +154,12 @@ void shell_menu_command(shell_state& shell, platform_window window, std::uint32_
       platform_menu_check(menu_timed, shell.timed != 0);
       break;
     case menu_previous_ape:
-      shell.refresh_flags |= key_command(0, key_down + key_control);
+      shell.refresh_flags |=
+          key_command(shell.sim.w, shell.sim.engine.view, 0, key_down + key_control);
       break;
     case menu_next_ape:
-      shell.refresh_flags |= key_command(0, key_up + key_control);
+      shell.refresh_flags |=
+          key_command(shell.sim.w, shell.sim.engine.view, 0, key_up + key_control);
       break;
     case menu_hide_brain:
     case menu_hide_terrain:
@@ -167,7 +171,7 @@ void shell_menu_command(shell_state& shell, platform_window window, std::uint32_
       platform_menu_check(menu_no_weather, shell.weather_shown == 0);
       break;
     case menu_about:
-      about_toggle(about_platform_name, about_interface_name);
+      about_toggle(shell.sim, about_platform_name, about_interface_name);
       break;
     default:
       break;  // Close, Hide Meters and the Edit items do nothing

@@ -25,8 +25,8 @@ void file_write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string saved_world_text() {
-  text_output text = world_save_text();
+std::string saved_world_text(const simulation& sim) {
+  text_output text = world_save_text(sim.w);
   std::string result(reinterpret_cast<const char*>(text.bytes), text.length);
   text_output_free(text);
   return result;
@@ -76,7 +76,7 @@ TEST_F(ShellFiles, SaveAsWritesTheCompletedNameAndEnablesSave) {
   save_as(chosen);
   fs::path written = folder.path / "world.vld";
   ASSERT_TRUE(fs::exists(written));
-  EXPECT_EQ(file_text(written), saved_world_text());
+  EXPECT_EQ(file_text(written), saved_world_text(shell.sim));
   EXPECT_EQ(title(), "world.vld : Meters");
   EXPECT_STREQ(shell.current_path, written.c_str());
   EXPECT_TRUE(item(menu_save).enabled);
@@ -140,10 +140,10 @@ TEST_F(ShellFiles, SaveOverALongerFileLeavesExactlyTheNewText) {
   fs::path path = folder.path / "long.vld";
   file_write(path, std::string(200000, 'x'));
   save_as(path);
-  EXPECT_EQ(file_text(path), saved_world_text());
+  EXPECT_EQ(file_text(path), saved_world_text(shell.sim));
   frame();
   command(menu_save);
-  EXPECT_EQ(file_text(path), saved_world_text());
+  EXPECT_EQ(file_text(path), saved_world_text(shell.sim));
   EXPECT_TRUE(fake.messages.empty());
 }
 
@@ -152,12 +152,12 @@ TEST_F(ShellFiles, OpeningAWorldRegrowsItNamesItAndMakesItTheSaveTarget) {
   save_as(path);
   std::string kept = file_text(path);
   for (int i = 0; i < 30; ++i) frame();
-  ASSERT_NE(saved_world_text(), kept);
+  ASSERT_NE(saved_world_text(shell.sim), kept);
   command(menu_new);
   answer(path);
   command(menu_open);
   EXPECT_TRUE(fake.messages.empty());
-  EXPECT_EQ(saved_world_text(), kept);
+  EXPECT_EQ(saved_world_text(shell.sim), kept);
   EXPECT_EQ(title(), "kept.vld : Meters");
   EXPECT_STREQ(shell.current_path, path.c_str());
   EXPECT_TRUE(item(menu_save).enabled);
@@ -173,7 +173,7 @@ TEST_F(ShellFiles, ARefusedWorldFileIsNamedInTheTitleButNotSavedTo) {
   save_as(good);
   fs::path bad = folder.path / "bad.vld";
   file_write(bad, "this is no world");
-  std::string before = saved_world_text();
+  std::string before = saved_world_text(shell.sim);
   answer(bad);
   command(menu_open);
   ASSERT_EQ(fake.messages.size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(ShellFiles, ARefusedWorldFileIsNamedInTheTitleButNotSavedTo) {
   EXPECT_EQ(fake.messages[0].caption, "Veldmoor File Error");
   EXPECT_EQ(title(), "bad.vld : Meters");
   EXPECT_STREQ(shell.current_path, good.c_str());
-  EXPECT_EQ(saved_world_text(), before);
+  EXPECT_EQ(saved_world_text(shell.sim), before);
 }
 
 TEST_F(ShellFiles, AnEmptyFileReachesTheLoaderAndIsRefused) {
@@ -218,7 +218,7 @@ TEST_F(ShellFiles, SaveAfterOpeningAScriptStillWritesTheLastWorldFile) {
   EXPECT_EQ(shell.refresh_flags, 255);
   for (int i = 0; i < 5; ++i) frame();
   command(menu_save);
-  EXPECT_EQ(file_text(world_path), saved_world_text());
+  EXPECT_EQ(file_text(world_path), saved_world_text(shell.sim));
   EXPECT_FALSE(fs::exists(script.string() + ".vld"));
 }
 
@@ -227,7 +227,7 @@ TEST_F(ShellFiles, SaveThatCannotWriteKeepsTheOldFileWhole) {
   save_as(path);
   std::string old_text = file_text(path);
   for (int i = 0; i < 3; ++i) frame();
-  ASSERT_NE(saved_world_text(), old_text);
+  ASSERT_NE(saved_world_text(shell.sim), old_text);
   // A file-size limit below the world's text makes the write itself fail.
   struct rlimit previous;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "beings/being.h"
-#include "core/world.h"
-#include "core/world_cycle.h"
 #include "fake_platform.h"
 #include "land/landscape.h"
 #include "shell/menu_table.h"
 #include "shell/shell_start.h"
 #include "shell/shell_state.h"
 #include "shell/window_procedure.h"
+#include "world/simulation.h"
+#include "world/world_cycle.h"
 
 struct shell_fixture : ::testing::Test {
   shell_state shell;
@@ -29,7 +29,7 @@ struct shell_fixture : ::testing::Test {
     ASSERT_EQ(shell_start(shell, &seed), 0);
   }
   void TearDown() override {
-    if (shell.world_block != nullptr) world_release();
+    if (shell.world_block != nullptr) world_release(shell.sim);
   }
 
   platform_window control() const { return shell.windows[0]; }
@@ -47,14 +47,14 @@ struct shell_fixture : ::testing::Test {
     shell_repaint(shell);
   }
 
-  being& selected() { return the_world.beings[the_world.selected_being]; }
+  being& selected() { return shell.sim.w.beings[shell.sim.w.selected_being]; }
 
   // Everything a cycle changes: the clock and the being table.
   std::vector<std::uint8_t> world_state() const {
-    std::vector<std::uint8_t> state(sizeof(landscape) + the_world.number_beings * sizeof(being));
-    std::memcpy(state.data(), the_world.land, sizeof(landscape));
-    std::memcpy(state.data() + sizeof(landscape), the_world.beings,
-                the_world.number_beings * sizeof(being));
+    std::vector<std::uint8_t> state(sizeof(landscape) + shell.sim.w.number_beings * sizeof(being));
+    std::memcpy(state.data(), shell.sim.w.land, sizeof(landscape));
+    std::memcpy(state.data() + sizeof(landscape), shell.sim.w.beings,
+                shell.sim.w.number_beings * sizeof(being));
     return state;
   }
 };

@@ -1,8 +1,8 @@
 #include <cstdlib>
 
-#include "core/world_block.h"
 #include "limited_allocator.h"
 #include "shell_fixture.h"
+#include "world/world_block.h"
 
 namespace {
 
@@ -105,7 +105,10 @@ TEST_F(ShellStart, TheFirstFrameLoadsAllFourViewsInViewOrder) {
   for (std::uint32_t v = 0; v < 4; ++v) {
     const fake_window& w = fake_window_of(shell.windows[v]);
     ASSERT_FALSE(w.image.empty());
-    EXPECT_EQ(std::memcmp(w.image.data(), view_buffer_at(v), w.image.size()), 0) << v;
+    EXPECT_EQ(std::memcmp(w.image.data(), view_buffer_at(shell.sim, static_cast<view_number>(v)),
+                          w.image.size()),
+              0)
+        << v;
   }
   EXPECT_EQ(shell.refresh_flags, 0);
   EXPECT_EQ(fake.invalidations, 2);
@@ -156,9 +159,9 @@ TEST(ShellStartSeed, DifferentClockSeedsGrowDifferentIslands) {
     fake.clock_ms = i == 0 ? 120 : 121;
     shell_state shell;
     ASSERT_EQ(shell_start(shell, nullptr), 0);
-    std::uint8_t* heights = landscape_topography(*the_world.land);
+    std::uint8_t* heights = landscape_topography(*shell.sim.w.land);
     islands[i].assign(heights, heights + map_cells);
-    world_release();
+    world_release(shell.sim);
   }
   EXPECT_NE(islands[0], islands[1]);
 }

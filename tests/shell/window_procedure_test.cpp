@@ -1,7 +1,7 @@
 #include "beings/control.h"
-#include "core/world_block.h"
 #include "shell/key_map.h"
 #include "shell_fixture.h"
+#include "world/world_block.h"
 
 namespace {
 
@@ -10,12 +10,12 @@ using ShellCommand = shell_fixture;
 
 TEST_F(ShellFrame, EveryFrameAdvancesTheWorldOneMinuteAndAsksForTheNextRepaint) {
   frame();
-  std::uint16_t time = the_world.land->time;
+  std::uint16_t time = shell.sim.w.land->time;
   int invalidations = fake.invalidations;
   frame();
-  EXPECT_EQ(the_world.land->time, (time + 1) % 1440);
+  EXPECT_EQ(shell.sim.w.land->time, (time + 1) % 1440);
   EXPECT_EQ(fake.invalidations, invalidations + 1);
-  EXPECT_EQ(engine.frame_time, fake.clock_ms * 60 / 1000);
+  EXPECT_EQ(shell.sim.engine.frame_time, fake.clock_ms * 60 / 1000);
 }
 
 TEST_F(ShellFrame, PauseKeepsFramesAndPaintingWhileTheWorldStaysStill) {
@@ -34,9 +34,9 @@ TEST_F(ShellFrame, PauseKeepsFramesAndPaintingWhileTheWorldStaysStill) {
   EXPECT_EQ(selected().facing, static_cast<std::uint8_t>(facing + 1));
   command(menu_pause);
   EXPECT_FALSE(item(menu_pause).checked);
-  std::uint16_t time = the_world.land->time;
+  std::uint16_t time = shell.sim.w.land->time;
   frame();
-  EXPECT_NE(the_world.land->time, time);
+  EXPECT_NE(shell.sim.w.land->time, time);
 }
 
 TEST_F(ShellFrame, AHeldButtonRepeatsItsCommandEveryFrameUntilReleased) {
@@ -161,15 +161,15 @@ TEST_F(ShellCommand, TimedOnlyTogglesItsMark) {
 }
 
 TEST_F(ShellCommand, NextAndPreviousApeWrapAroundTheTable) {
-  ASSERT_GT(the_world.number_beings, 1u);
-  std::int32_t last = static_cast<std::int32_t>(the_world.number_beings) - 1;
-  the_world.selected_being = last;
+  ASSERT_GT(shell.sim.w.number_beings, 1u);
+  std::int32_t last = static_cast<std::int32_t>(shell.sim.w.number_beings) - 1;
+  shell.sim.w.selected_being = last;
   shell.refresh_flags = 0;
   command(menu_next_ape);
-  EXPECT_EQ(the_world.selected_being, 0);
+  EXPECT_EQ(shell.sim.w.selected_being, 0);
   EXPECT_EQ(shell.refresh_flags, refresh_moving);
   command(menu_previous_ape);
-  EXPECT_EQ(the_world.selected_being, last);
+  EXPECT_EQ(shell.sim.w.selected_being, last);
 }
 
 TEST_F(ShellCommand, NewOpensAFreshWorldGreysSaveAndNamesTheProgram) {
@@ -211,12 +211,12 @@ TEST_F(ShellCommand, EditItemsCloseAndUnknownIdsDoNothing) {
 
 TEST_F(ShellCommand, AboutShowsTheTextInTheBrainViewAndAClickThereDismissesIt) {
   command(menu_about);
-  EXPECT_EQ(engine.about_shown, 1);
+  EXPECT_EQ(shell.sim.engine.view.about_shown, 1);
   shell_pointer_move(shell, 10, 10);
   shell_button_down(shell, brain());
   shell.refresh_flags = 0;
   frame();
-  EXPECT_EQ(engine.about_shown, 0);
+  EXPECT_EQ(shell.sim.engine.view.about_shown, 0);
 }
 
 TEST_F(ShellCommand, TitleIsCutSoThatItFitsWithItsSuffix) {

@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "beings/being.h"
-#include "core/world.h"
-#include "core/world_block.h"
-#include "core/world_cycle.h"
 #include "land/landscape.h"
 #include "shell/menu_table.h"
 #include "shell/qt/qt_platform.h"
 #include "shell/shell_start.h"
 #include "shell/shell_state.h"
 #include "temp_directory.h"
+#include "world/simulation.h"
+#include "world/world_block.h"
+#include "world/world_cycle.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ struct QtShell : ::testing::Test {
     frames(8);
   }
   void TearDown() override {
-    if (shell.world_block != nullptr) world_release();
+    if (shell.world_block != nullptr) world_release(shell.sim);
     qt_platform_reset();
   }
 
@@ -68,7 +68,7 @@ struct QtShell : ::testing::Test {
   }
 
   QWidget* widget(std::uint32_t view) const { return qt_window_widget(shell.windows[view]); }
-  being& selected() { return the_world.beings[the_world.selected_being]; }
+  being& selected() { return shell.sim.w.beings[shell.sim.w.selected_being]; }
 
   // What a view's buffer must look like on screen: black ink on white for the 1-bit views,
   // the shell's colours for the 8-bit ones, top row first.
@@ -77,7 +77,7 @@ struct QtShell : ::testing::Test {
     shell_colour_table(colours);
     int rows = view == 0 ? 50 : 256;
     QImage expected(256, rows, QImage::Format_RGB32);
-    const std::uint8_t* buffer = view_buffer_at(view);
+    const std::uint8_t* buffer = view_buffer_at(shell.sim, static_cast<view_number>(view));
     for (int y = 0; y < rows; ++y) {
       for (int x = 0; x < 256; ++x) {
         QRgb colour;
@@ -138,20 +138,20 @@ TEST_F(QtShell, EachWindowShowsItsViewBufferThroughThePalette) {
 }
 
 TEST_F(QtShell, FramesAdvanceTheWorldUntilPauseStopsIt) {
-  std::uint16_t time = the_world.land->time;
+  std::uint16_t time = shell.sim.w.land->time;
   frames(12);
-  EXPECT_NE(the_world.land->time, time);
+  EXPECT_NE(shell.sim.w.land->time, time);
   trigger(menu_pause);
   EXPECT_TRUE(qt_menu_action(menu_pause)->isChecked());
   EXPECT_EQ(shell.paused, 1);
   frames(4);
-  time = the_world.land->time;
+  time = shell.sim.w.land->time;
   frames(12);
-  EXPECT_EQ(the_world.land->time, time);
+  EXPECT_EQ(shell.sim.w.land->time, time);
   trigger(menu_pause);
   EXPECT_FALSE(qt_menu_action(menu_pause)->isChecked());
   frames(12);
-  EXPECT_NE(the_world.land->time, time);
+  EXPECT_NE(shell.sim.w.land->time, time);
 }
 
 TEST_F(QtShell, HideMapHidesTheWindowAndTheCloseBoxDoesTheSame) {
@@ -200,14 +200,14 @@ TEST_F(QtShell, TheOpenDialogKeepsFramesComingWhileTheWorldStaysStill) {
     QWidget* modal = QApplication::activeModalWidget();
     ASSERT_NE(modal, nullptr);
     dialog_title = modal->windowTitle();
-    time_before = the_world.land->time;
+    time_before = shell.sim.w.land->time;
     frames_before = qt_frames_painted();
     QElapsedTimer waited;
     waited.start();
     while (qt_frames_painted() < frames_before + 8 && waited.elapsed() < 5000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    time_during = the_world.land->time;
+    time_during = shell.sim.w.land->time;
     frames_during = qt_frames_painted();
     static_cast<QDialog*>(modal)->reject();
   });
