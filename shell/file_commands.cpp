@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error_report.h"
 #include "files/world_file.h"
 #include "io/disk_file.h"
 #include "shell/engine_pending.h"
@@ -86,8 +87,18 @@ std::uint8_t file_open(shell_state& shell, file_kind kind) {
   // An empty file still hands the loader a valid address, with a length of 0.
   std::uint8_t empty = 0;
   std::uint8_t* start = bytes.empty() ? &empty : bytes.data();
+  std::uint8_t errors_before = shell.sim.w.report.errors.error_count;
   std::int32_t result = loader_run(shell, kind, start, static_cast<std::uint32_t>(bytes.size()));
-  if (result == -1) file_error(text_processing_failed, path, nullptr);
+  if (result == -1) {
+    // The loader's own words, when it had any, say what was wrong with the file.
+    const error_list& errors = shell.sim.w.report.errors;
+    std::string detail = path;
+    if (errors.error_count > errors_before) {
+      detail += std::string("\n") + errors.slots[errors.error_count - 1];
+    }
+    platform_message_box(text_processing_failed, file_error_caption, detail.c_str(),
+                         message_icon::none);
+  }
 
   if (kind == file_kind::world) {
     title_set(shell, path_file_name(path));

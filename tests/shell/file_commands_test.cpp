@@ -191,6 +191,8 @@ TEST_F(ShellFiles, AnEmptyFileReachesTheLoaderAndIsRefused) {
   command(menu_open);
   ASSERT_EQ(fake.messages.size(), 1u);
   EXPECT_EQ(fake.messages[0].text, "File processing failed");
+  // The loader saw a length of 0 and said so; its words follow the file's name.
+  EXPECT_EQ(fake.messages[0].detail, empty.string() + "\nNo file presented");
   EXPECT_FALSE(item(menu_save).enabled);
 }
 
