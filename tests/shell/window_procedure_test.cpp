@@ -1,5 +1,6 @@
 #include "beings/control.h"
 #include "shell/key_map.h"
+#include "shell/views_paint.h"
 #include "shell_fixture.h"
 #include "world/world_block.h"
 
@@ -228,6 +229,35 @@ TEST_F(ShellCommand, TitleIsCutSoThatItFitsWithItsSuffix) {
   std::string wide = std::string(249, 'a') + "\xC3\xA9" + "tail";
   title_set(shell, wide.c_str());
   EXPECT_EQ(title(), std::string(249, 'a') + " : Meters");
+}
+
+}  // namespace
+
+namespace {
+
+using ShellPaint = shell_fixture;
+
+TEST_F(ShellPaint, OnlyTheLowFourBitsChooseTheViewsInViewOrder) {
+  struct row {
+    std::uint8_t flags;
+    std::vector<std::uint32_t> loads;
+  };
+  for (const row& r :
+       {row{0, {}}, row{9, {0, 3}}, row{6, {1, 2}}, row{0xF0, {}}, row{0xFF, {0, 1, 2, 3}}}) {
+    fake.loads.clear();
+    views_paint(shell, r.flags);
+    EXPECT_EQ(fake.loads, r.loads) << int(r.flags);
+  }
+}
+
+TEST_F(ShellPaint, AnErasedBufferLoadsAsItIs) {
+  std::uint8_t* map = view_buffer_at(shell.sim, view_map);
+  std::memset(map, 255, 65536);
+  views_paint(shell, refresh_map);
+  const fake_window& w = fake_window_of(this->map());
+  ASSERT_EQ(w.image.size(), 65536u);
+  EXPECT_EQ(std::count(w.image.begin(), w.image.end(), 255), 65536);
+  EXPECT_EQ(fake.colour_table[255], 0xFFEE0000u);  // red
 }
 
 }  // namespace
