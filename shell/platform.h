@@ -18,13 +18,16 @@ struct menu_entry;
 // A window of the platform; none is nullptr.
 using platform_window = const void*;
 
-// A window's fixed title, position (top-left corner of its frame) and content size.
+// A window's fixed title, position (top-left corner of its frame), content size and the
+// depth of the image it shows: 1 (rows of 32 bytes, most significant bit leftmost, a set bit
+// white) or 8 (one palette index a pixel).
 struct window_spec {
   const char* title;
   std::int32_t left;
   std::int32_t top;
   std::int32_t content_width;
   std::int32_t content_height;
+  std::uint8_t bits_per_pixel;
 };
 
 enum class dialog_kind : std::uint8_t { open = 0, save = 1 };

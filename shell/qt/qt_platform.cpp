@@ -60,15 +60,13 @@ class view_window : public QWidget {
                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                              Qt::WindowCloseButtonHint),
         shell_(shell),
-        image_(spec.content_width, spec.content_height,
-               spec.content_height == 256 ? QImage::Format_Indexed8 : QImage::Format_Mono) {
+        image_format_(spec.bits_per_pixel == 1 ? QImage::Format_Mono : QImage::Format_Indexed8) {
     setWindowTitle(QString::fromUtf8(spec.title));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     content_width_ = spec.content_width;
     content_height_ = spec.content_height;
-    image_.fill(0);
     setFixedSize(content_width_, content_height_);
     move(spec.left, spec.top);
   }
@@ -82,13 +80,16 @@ class view_window : public QWidget {
     setFixedSize(content_width_, content_top_ + content_height_);
   }
 
-  void image_set_format(QImage::Format format, const QList<QRgb>& colours) {
-    image_ = QImage(content_width_, content_height_, format);
-    image_.setColorTable(colours);
-    image_.fill(format == QImage::Format_Mono ? 1 : 255);
+  // The image, blank until the first load: white for 1-bit views, entry 255 for 8-bit ones.
+  void image_create(const QList<QRgb>& mono, const QList<QRgb>& indexed) {
+    bool one_bit = image_format_ == QImage::Format_Mono;
+    image_ = QImage(content_width_, content_height_, image_format_);
+    image_.setColorTable(one_bit ? mono : indexed);
+    image_.fill(one_bit ? 1 : 255);
   }
 
   void image_load(const std::uint8_t* buffer) {
+    if (image_.isNull()) return;  // no colours yet: start-up has not reached its images
     int row_bytes = image_.format() == QImage::Format_Mono ? content_width_ / 8 : content_width_;
     for (int y = 0; y < content_height_; ++y) {
       std::memcpy(image_.scanLine(y), buffer + static_cast<std::size_t>(y) * row_bytes, row_bytes);
@@ -138,6 +139,7 @@ class view_window : public QWidget {
   }
 
   shell_state& shell_;
+  QImage::Format image_format_;
   QImage image_;
   QMenuBar* bar_ = nullptr;
   int content_width_ = 0;
@@ -223,11 +225,7 @@ void platform_menu_bar_create(platform_window window, const menu_entry* entries,
 void platform_images_create(const std::uint32_t colour_table[256]) {
   QList<QRgb> mono = {qRgb(0, 0, 0), qRgb(255, 255, 255)};  // clear bit ink, set bit paper
   QList<QRgb> indexed(colour_table, colour_table + 256);
-  // Windows were created control, Map, Brain, Terrain.
-  backend.windows[0]->image_set_format(QImage::Format_Mono, mono);
-  backend.windows[1]->image_set_format(QImage::Format_Indexed8, indexed);
-  backend.windows[2]->image_set_format(QImage::Format_Mono, mono);
-  backend.windows[3]->image_set_format(QImage::Format_Indexed8, indexed);
+  for (view_window* w : backend.windows) w->image_create(mono, indexed);
 }
 
 void platform_image_load(platform_window window, std::uint32_t, const std::uint8_t* buffer) {

@@ -18,18 +18,19 @@ TEST_F(ShellStart, WindowsAreCreatedWithTheirTitlesPositionsAndSizes) {
   struct expected {
     platform_window window;
     const char* title;
-    int left, top, width, height;
+    int left, top, width, height, bits;
   };
-  for (const expected& e :
-       {expected{control(), "Veldmoor", 10, 10, 256, 50}, expected{map(), "Map", 10, 125, 256, 256},
-        expected{brain(), "Brain", 10, 417, 256, 256},
-        expected{terrain(), "Terrain", 286, 125, 256, 256}}) {
+  for (const expected& e : {expected{control(), "Veldmoor", 10, 10, 256, 50, 1},
+                            expected{map(), "Map", 10, 125, 256, 256, 8},
+                            expected{brain(), "Brain", 10, 417, 256, 256, 1},
+                            expected{terrain(), "Terrain", 286, 125, 256, 256, 8}}) {
     const fake_window& w = fake_window_of(e.window);
     EXPECT_EQ(w.title, e.title);
     EXPECT_EQ(w.spec.left, e.left) << e.title;
     EXPECT_EQ(w.spec.top, e.top) << e.title;
     EXPECT_EQ(w.spec.content_width, e.width) << e.title;
     EXPECT_EQ(w.spec.content_height, e.height) << e.title;
+    EXPECT_EQ(w.spec.bits_per_pixel, e.bits) << e.title;
     EXPECT_TRUE(w.shown) << e.title;
   }
   EXPECT_EQ(window_index(shell, control()), 1);
