@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "shell/engine_pending.h"
+#include "display/palette.h"
 #include "shell/menu_table.h"
 #include "shell/platform.h"
 #include "shell/shell_state.h"
@@ -21,9 +21,14 @@ std::uint8_t start_seed_from_environment(std::uint32_t& seed) {
 }
 
 void shell_colour_table(std::uint32_t colours[256]) {
-  for (std::uint32_t i = 0; i < 256; ++i) colours[i] = 0xFF000000u | (i * 0x010101u);
-  colours[254] = 0xFF990000u;
-  colours[255] = 0xFFEE0000u;
+  palette shell_palette;
+  palette_build_desktop(shell_palette);
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    const palette_entry& e = shell_palette.entries[i];
+    colours[i] = 0xFF000000u | (static_cast<std::uint32_t>(e.red >> 8) << 16) |
+                 (static_cast<std::uint32_t>(e.green >> 8) << 8) |
+                 static_cast<std::uint32_t>(e.blue >> 8);
+  }
 }
 
 std::int32_t shell_start(shell_state& shell, const std::uint32_t* seed) {

@@ -4,12 +4,14 @@
 
 #include "beings/control.h"
 #include "beings/refresh_flags.h"
-#include "shell/engine_pending.h"
+#include "display/views.h"
 #include "shell/file_commands.h"
 #include "shell/menu_table.h"
 #include "shell/shell_state.h"
 #include "shell/views_paint.h"
+#include "world/world_block.h"
 #include "world/world_cycle.h"
+#include "world/world_frame.h"
 #include "world/world_open.h"
 
 namespace {
@@ -171,7 +173,8 @@ void shell_menu_command(shell_state& shell, platform_window window, std::uint32_
       platform_menu_check(menu_no_weather, shell.weather_shown == 0);
       break;
     case menu_about:
-      about_toggle(shell.sim, about_platform_name, about_interface_name);
+      about_toggle(shell.sim.engine.view, view_buffer_at(shell.sim, view_brain),
+                   about_platform_name, about_interface_name);
       break;
     default:
       break;  // Close, Hide Meters and the Edit items do nothing
