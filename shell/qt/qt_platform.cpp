@@ -160,7 +160,7 @@ view_window* window_of(platform_window window) {
   return static_cast<view_window*>(const_cast<QWidget*>(static_cast<const QWidget*>(window)));
 }
 
-// Qt's name filters: Windows' "*.*" matches every file, and a pattern matches either case.
+// Qt's name filters: "*.*" stands for every file, and a pattern matches either case.
 QString name_filter_of(const file_dialog_spec& spec) {
   QString description = QString::fromUtf8(spec.filter_description);
   QString pattern = QString::fromUtf8(spec.filter_pattern);
