@@ -26,9 +26,12 @@ TEST_F(ShellFrame, PauseKeepsFramesAndPaintingWhileTheWorldStaysStill) {
   std::vector<std::uint8_t> before = world_state();
   fake.loads.clear();
   for (int i = 0; i < 5; ++i) frame();
+  std::vector<std::uint8_t> brain_before = fake_window_of(brain()).image;
+  for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(world_state(), before);
-  // The Brain view is recomposed and loaded on every frame even so.
-  EXPECT_GE(std::count(fake.loads.begin(), fake.loads.end(), 1u), 5);
+  // The Brain view is recomposed and loaded on every frame even so, and keeps turning.
+  EXPECT_GE(std::count(fake.loads.begin(), fake.loads.end(), 1u), 10);
+  EXPECT_NE(fake_window_of(brain()).image, brain_before);
   // Keys still act on the selected being while paused.
   std::uint8_t facing = selected().facing;
   shell_key_down(shell, terrain(), shell_key::right);
@@ -149,6 +152,21 @@ TEST_F(ShellCommand, NoWeatherTwiceRestoresTheWeatherAndClearsItsMark) {
   command(menu_no_weather);
   EXPECT_EQ(shell.weather_shown, 1);
   EXPECT_FALSE(item(menu_no_weather).checked);
+}
+
+TEST_F(ShellCommand, NoWeatherTakesTheStippleOffTheMapAndASecondTimePutsItBack) {
+  command(menu_pause);  // the world stands still, so only the switch changes the Map
+  auto map_image = [&]() {
+    shell_background_erased(shell, map());  // asks for the Map again
+    frame();
+    return fake_window_of(map()).image;
+  };
+  std::vector<std::uint8_t> with_weather = map_image();
+  command(menu_no_weather);
+  std::vector<std::uint8_t> without = map_image();
+  EXPECT_NE(without, with_weather);
+  command(menu_no_weather);
+  EXPECT_EQ(map_image(), with_weather);
 }
 
 TEST_F(ShellCommand, TimedOnlyTogglesItsMark) {
