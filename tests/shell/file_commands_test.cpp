@@ -249,6 +249,21 @@ TEST_F(ShellFiles, SaveThatCannotWriteKeepsTheOldFileWhole) {
   EXPECT_EQ(files, 1u) << "no temporary file is left beside the world";
 }
 
+TEST_F(ShellFiles, SaveThroughALinkReplacesTheFileItPointsToAndKeepsTheLink) {
+  fs::path real = folder.path / "real.vld";
+  file_write(real, "old");
+  fs::path link = folder.path / "link.vld";
+  fs::create_symlink(real, link);
+  save_as(link);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(file_text(real), saved_world_text(shell.sim));
+  frame();
+  command(menu_save);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(file_text(real), saved_world_text(shell.sim));
+  EXPECT_TRUE(fake.messages.empty());
+}
+
 TEST_F(ShellFiles, RepaintsDuringADialogComposeButDoNotAdvanceTheWorld) {
   frame();
   std::vector<std::uint8_t> before;
