@@ -7,9 +7,9 @@
 #include "core/error_report.h"
 #include "files/world_file.h"
 #include "io/disk_file.h"
-#include "shell/engine_pending.h"
 #include "shell/platform.h"
 #include "shell/shell_state.h"
+#include "world/world_script.h"
 
 namespace {
 
