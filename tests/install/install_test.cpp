@@ -47,6 +47,7 @@ TEST(Install, ThePrefixHoldsBothProgramsTheDocsAndTheDesktopEntry) {
   ASSERT_TRUE(fs::exists(bin / "veldmoor-cli"));
   EXPECT_TRUE(fs::exists(prefix.path / "share/doc/veldmoor/README.md"));
   EXPECT_TRUE(fs::exists(prefix.path / "share/doc/veldmoor/world-format.md"));
+  EXPECT_TRUE(fs::exists(prefix.path / "share/doc/veldmoor/examples/wanderer.txt"));
   fs::path entry = prefix.path / "share/applications/veldmoor.desktop";
   ASSERT_TRUE(fs::exists(entry));
   EXPECT_TRUE(fs::exists(prefix.path / "share/icons/hicolor/scalable/apps/veldmoor.svg"));
@@ -54,8 +55,10 @@ TEST(Install, ThePrefixHoldsBothProgramsTheDocsAndTheDesktopEntry) {
   // The installed runner works from anywhere.
   temp_directory work;
   fs::path saved = work.path / "world.vld";
-  command_result run = command_run(quoted(bin / "veldmoor-cli") +
-                                   " run --quiet --seed 7 --cycles 30 --save " + quoted(saved));
+  fs::path example = prefix.path / "share/doc/veldmoor/examples/wanderer.txt";
+  command_result run = command_run(
+      "cd " + quoted(work.path) + " && " + quoted(bin / "veldmoor-cli") +
+      " run --quiet --seed 7 --cycles 30 --script " + quoted(example) + " --save " + quoted(saved));
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_GT(fs::file_size(saved), 100u);
 
