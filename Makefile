@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_FLAGS ?=
 FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
-.PHONY: deps configure build test sanitize fuzz bench run clean
+.PHONY: deps configure build test sanitize fuzz bench run python clean
 
 deps:
 	./scripts/bootstrap
@@ -76,6 +76,15 @@ run: build
 	echo "  stats.csv  population, sexes, energy, births and deaths, one row an hour" && \
 	echo "  sheet.png  the four views of the selected being in one picture, as the desktop shows them" && \
 	echo "  meters.png, brain.png, terrain.png, map.png  the same views one by one"
+
+# The Python module for Debian's /usr/bin/python3, and the line that makes it importable.
+python: configure
+	@cmake --build $(BUILD) --target help | grep -q '^veldmoor_python:' || { \
+	  echo "make python: the module is not configured: it needs pybind11-dev and python3-dev" \
+	       "for /usr/bin/python3 (see $(BUILD)/CMakeCache.txt)"; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS) --target veldmoor_python
+	@echo "make python: built for /usr/bin/python3; to import veldmoor, run:"
+	@echo "export PYTHONPATH=$(abspath $(BUILD))/python\$${PYTHONPATH:+:\$$PYTHONPATH}"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
