@@ -7,6 +7,7 @@
 
 #include "beings/being_birth.h"
 #include "beings/brain.h"
+#include "beings/brain_kernel.h"
 #include "core/world.h"
 #include "core/world_block.h"
 #include "land/landscape.h"
@@ -58,5 +59,36 @@ void brains_cycle_world(benchmark::State& state) {
   world_block_release();
 }
 BENCHMARK(brains_cycle_world)->Arg(22)->Arg(89)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// One band of the store alone: 16, 8, 4, 2 or 1 brains in lock-step, with each kernel.
+void brain_band_step(benchmark::State& state) {
+  const auto lanes = static_cast<std::uint32_t>(state.range(0));
+  const auto kind = static_cast<brain_kernel_kind>(state.range(1));
+  if (!brain_kernel_runs(kind)) {
+    state.SkipWithError("this processor lacks the kernel's instructions");
+    return;
+  }
+  std::vector<std::uint8_t> band(std::size_t{lanes} * 2 * brain_cell_count + 64);
+  std::uint32_t x = 12345;
+  for (std::uint8_t& cell : band) {
+    x = x * 1103515245u + 12345u;
+    cell = static_cast<std::uint8_t>(x >> 24);
+  }
+  std::vector<brain_lane_weights> weights(lanes, brain_lane_weights_make(171, 0, 146));
+  std::uint8_t* current = band.data();
+  std::uint8_t* previous = current + std::size_t{lanes} * brain_cell_count + 64;
+  for (auto _ : state) {
+    brain_lanes_step(kind, current, previous, lanes, lanes, weights.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_cell"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * lanes * brain_cell_count,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(brain_band_step)->ArgsProduct({{16, 8, 4, 2, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "beings/being_birth.h"
+#include "beings/brain_cells.h"
 #include "core/world.h"
 #include "core/world_block.h"
 #include "core/world_cycle.h"
@@ -34,7 +35,8 @@ void world_step_world(benchmark::State& state) {
     return;
   }
   w.selected_being = 0;
-  const std::size_t used = being_table_offset + std::size_t{w.max_beings} * being_slot_bytes;
+  // the block up to the end of the brain store, which runs a little past the last region
+  const std::size_t used = static_cast<std::size_t>(brain_area(w) - block) + brain_store_size(w);
   const std::vector<std::uint8_t> start(block + view_area_bytes, block + used);
   const world start_world = w;
 

@@ -9,6 +9,7 @@ struct landscape;
 struct weather_grid;
 struct being;
 struct script_machine;
+struct brain_workers;
 
 struct world {
   landscape* land;
@@ -25,8 +26,9 @@ struct world {
 struct engine_values {
   std::uint8_t* world_block = nullptr;  // none until the first open
   script_machine* loaded_script = nullptr;
-  std::uint8_t brain_mode = 3;   // how the brain pass forms its coefficients (brain_mode_set)
-  std::uint32_t frame_time = 0;  // sixtieths of a second, from the latest frame
+  brain_workers* workers = nullptr;  // the program's threads for the brain pass; none: one
+  std::uint8_t brain_mode = 3;       // how the brain pass forms its coefficients (brain_mode_set)
+  std::uint32_t frame_time = 0;      // sixtieths of a second, from the latest frame
   std::int32_t being_steps_sum = 0;
   std::int32_t being_steps_last = 0;
   std::uint32_t period_start = 0;

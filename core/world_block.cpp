@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "beings/being.h"
+#include "beings/brain_cells.h"
 #include "core/world.h"
 #include "land/landscape.h"
 #include "land/weather_grid.h"
@@ -38,6 +39,16 @@ void bytes_erase(void* address, std::size_t length) {
   std::memset(address, 0xFF, length / 4 * 4);
 }
 
+// The brain store needs a little more than the 65536 bytes a slot; every block the size rule
+// can produce has that much left over past its last slot.
+constexpr bool store_fits(std::uint32_t size) {
+  const std::uint32_t slots = (size - being_table_offset) / being_slot_bytes;
+  return slots <= brain_regions_most &&
+         being_table_offset + std::size_t{slots} * 40 + brain_store_extent(slots) <= size;
+}
+static_assert(store_fits(block_first_request) && store_fits(block_first_request * 3 / 4) &&
+              store_fits(block_first_request * 9 / 16));
+
 std::uint8_t* world_allocate() {
   world_block_release();
   std::uint32_t request = block_first_request;
@@ -67,10 +78,6 @@ std::uint8_t* view_buffer_at(std::uint32_t view) {
 
 std::uint8_t* brain_area(const world& w) {
   return reinterpret_cast<std::uint8_t*>(w.beings + w.max_beings);
-}
-
-std::uint8_t* brain_region(const world& w, std::uint32_t region) {
-  return brain_area(w) + static_cast<std::size_t>(region) * brain_grid_bytes;
 }
 
 void world_block_release() {

@@ -7,7 +7,8 @@
 //   140864  landscape record (16 bytes), then its topography at 140880
 //   206416  weather grid (131076 bytes)
 //   337492  being table, max_beings x 40 bytes
-//           brain area, max_beings x 65536 bytes; slot i starts out owning region i
+//           brain area, max_beings x 65536 bytes and a little (the brain store, laid out
+//           by beings/brain_store.h); slot i starts out owning region i
 // The block is zero-filled when it is obtained, so a run depends on its seed alone.
 #pragma once
 
@@ -72,8 +73,5 @@ void world_block_release();
 // The view buffer of view 0..3; any other number gives the start of the block.
 std::uint8_t* view_buffer_at(std::uint32_t view);
 
-// The brain area: max_beings regions of 65536 bytes after the being table.
+// The brain area: where the brain store begins, after the being table (beings/brain_cells.h).
 std::uint8_t* brain_area(const world& w);
-
-// Region `region` of the brain area.
-std::uint8_t* brain_region(const world& w, std::uint32_t region);

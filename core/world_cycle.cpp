@@ -14,7 +14,7 @@ std::uint8_t world_step() {
   std::uint8_t result = refresh_meters;
 
   // The brains step first, on the state the previous cycle left.
-  brains_cycle(w);
+  brains_cycle(w, engine.workers);
   weather_step(w.weather);
   weather_step(w.weather);
   land_clock_tick(w.land);

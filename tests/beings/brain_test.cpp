@@ -179,12 +179,13 @@ class BrainsCycle : public ::testing::Test {
   }
 
   static std::vector<std::uint8_t> grid_of(const being& b) {
-    const std::uint8_t* g = brain_region(the_world, b.brain);
-    return std::vector<std::uint8_t>(g, g + 2 * cells);
+    std::vector<std::uint8_t> g(2 * cells);
+    brain_region_copy_out(the_world, b.brain, g.data());
+    return g;
   }
   static void fill_grid(const being& b, std::uint32_t seed) {
     std::vector<std::uint8_t> g = random_grid(seed);
-    std::memcpy(brain_region(the_world, b.brain), g.data(), g.size());
+    brain_grid_copy_in(the_world, static_cast<std::uint32_t>(&b - the_world.beings), g.data());
   }
 
   // What the pass should make of one being's grid: the noise from its seed, then the rule.

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "beings/being.h"
+#include "beings/brain_cells.h"
 #include "core/world.h"
 #include "core/world_block.h"
 #include "core/world_cycle.h"
@@ -33,7 +35,12 @@ std::uint64_t world_hash() {
   hash = bytes_hash(hash, w.weather, sizeof(weather_grid));
   hash = bytes_hash(hash, &w.number_beings, sizeof w.number_beings);
   hash = bytes_hash(hash, w.beings, sizeof(being) * w.number_beings);
-  hash = bytes_hash(hash, brain_area(w), std::size_t{w.max_beings} * brain_grid_bytes);
+  // every brain region in region order, each as its plain grid
+  std::vector<std::uint8_t> grid(brain_grid_size);
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+    brain_region_copy_out(w, r, grid.data());
+    hash = bytes_hash(hash, grid.data(), brain_grid_size);
+  }
   return hash;
 }
 

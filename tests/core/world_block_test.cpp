@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "beings/being.h"
+#include "beings/brain_cells.h"
 #include "core/world.h"
 #include "land/landscape.h"
 #include "limited_allocator.h"
@@ -61,14 +62,15 @@ TEST_F(WorldAllocate, LaysOutTheRegionsAtTheirOffsets) {
   EXPECT_EQ(reinterpret_cast<std::uint8_t*>(w.weather), block + 206416);
   EXPECT_EQ(reinterpret_cast<std::uint8_t*>(w.beings), block + 337492);
   EXPECT_EQ(brain_area(w), block + 337492 + 90 * 40);
-  for (std::uint32_t i = 0; i < w.max_beings; ++i) {
-    EXPECT_EQ(w.beings[i].brain, i);
-    EXPECT_EQ(brain_region(w, w.beings[i].brain), block + 337492 + 90 * 40 + i * 65536);
-  }
+  for (std::uint32_t i = 0; i < w.max_beings; ++i) EXPECT_EQ(w.beings[i].brain, i);
+  // the brains' store takes its regions and a little spacing, inside the block
+  EXPECT_GE(brain_store_size(w), std::size_t{90} * 65536);
+  EXPECT_LE(brain_area(w) + brain_store_size(w), block + 6291456);
   // zero-filled: the views, the map and the last brain region hold nothing yet
   for (std::uint32_t offset : {0u, 75328u, 140880u + 65535u, 206416u})
     EXPECT_EQ(block[offset], 0) << offset;
-  const std::uint8_t* last_region = brain_region(w, 89);
+  std::vector<std::uint8_t> last_region(65536, 1);
+  brain_region_copy_out(w, 89, last_region.data());
   for (std::uint32_t i = 0; i < 65536; ++i) ASSERT_EQ(last_region[i], 0) << i;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "beings/being.h"
+#include "beings/brain_cells.h"
 #include "core/random.h"
 #include "core/world.h"
 #include "core/world_block.h"
@@ -162,12 +163,18 @@ TEST_F(WorldStep, EqualWorldsStayEqual) {
 
 namespace {
 
-// Everything after the view area: land, weather, beings and brains.
+// Everything after the view area: land, weather, beings, and every brain region in region order.
 std::vector<std::uint8_t> opened_world_bytes() {
   const std::uint8_t* block = engine.world_block;
-  const std::size_t size =
-      being_table_offset + static_cast<std::size_t>(the_world.max_beings) * being_slot_bytes;
-  return std::vector<std::uint8_t>(block + view_area_bytes, block + size);
+  const world& w = the_world;
+  const std::size_t table_end = being_table_offset + std::size_t{w.max_beings} * sizeof(being);
+  std::vector<std::uint8_t> bytes(block + view_area_bytes, block + table_end);
+  std::vector<std::uint8_t> grid(brain_grid_size);
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+    brain_region_copy_out(w, r, grid.data());
+    bytes.insert(bytes.end(), grid.begin(), grid.end());
+  }
+  return bytes;
 }
 
 // An opened island run for a few hours of world time: every cycle keeps the table's promises,

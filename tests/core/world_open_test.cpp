@@ -187,9 +187,11 @@ TEST_F(WorldOpen, LoadedWorldKeepsClockAndBeingsAndZeroesEveryBrain) {
     b.id_number = static_cast<std::uint16_t>(0xA000 + i);
     b.seed = {{static_cast<std::uint16_t>(i), 7}};
   }
-  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
-    brain_region(w, r)[0] = 1;
-    brain_region(w, r)[65535] = 2;
+  std::vector<std::uint8_t> marked(65536, 0);
+  marked[0] = 1;
+  marked[65535] = 2;
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot) {
+    brain_grid_copy_in(w, slot, marked.data());
   }
   std::memset(landscape_topography(*w.land), 0, map_cells);  // regrown from the generator
   std::vector<being> records(w.beings, w.beings + w.max_beings);
@@ -207,9 +209,11 @@ TEST_F(WorldOpen, LoadedWorldKeepsClockAndBeingsAndZeroesEveryBrain) {
   EXPECT_EQ(std::vector<std::uint8_t>(landscape_topography(*w.land),
                                       landscape_topography(*w.land) + map_cells),
             island);
-  const std::uint8_t* area = brain_area(w);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(w.max_beings) * 65536; ++i)
-    ASSERT_EQ(area[i], 0) << i;
+  std::vector<std::uint8_t> grid(65536);
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+    brain_region_copy_out(w, r, grid.data());
+    ASSERT_EQ(grid, std::vector<std::uint8_t>(65536, 0)) << "region " << r;
+  }
 }
 
 TEST_F(WorldOpen, ScriptAndBrainModeSurviveEveryOpen) {

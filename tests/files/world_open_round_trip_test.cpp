@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "beings/being.h"
+#include "beings/brain_cells.h"
 #include "core/error_report.h"
 #include "core/world.h"
 #include "core/world_block.h"
@@ -43,7 +44,7 @@ TEST_F(WorldOpenRoundTrip, ASavedWorldReopensOnTheSameIslandWithFreshBrains) {
   // another world in between: another island, other beings, busy brains
   ASSERT_NE(world_open(1, 4242), nullptr);
   ASSERT_NE(std::memcmp(landscape_topography(*w.land), island.data(), map_cells), 0);
-  std::memset(brain_area(w), 0x5A, static_cast<std::size_t>(w.max_beings) * brain_grid_bytes);
+  std::memset(brain_area(w), 0x5A, brain_store_size(w));
 
   ASSERT_EQ(world_load_text(saved.bytes, saved.length), 0);
   ASSERT_NE(world_open(0, 0), nullptr);
@@ -60,8 +61,11 @@ TEST_F(WorldOpenRoundTrip, ASavedWorldReopensOnTheSameIslandWithFreshBrains) {
   ASSERT_EQ(w.number_beings, count);
   for (std::uint32_t i = 0; i < count; ++i)
     EXPECT_EQ(std::memcmp(&w.beings[i], &beings_before[i], being_saved_bytes), 0) << i;
-  const std::uint8_t* brains = brain_area(w);
   const std::size_t brain_bytes = static_cast<std::size_t>(w.max_beings) * brain_grid_bytes;
+  std::vector<std::uint8_t> brains(brain_bytes);
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+    brain_region_copy_out(w, r, brains.data() + std::size_t{r} * brain_grid_bytes);
+  }
   std::size_t first_non_zero = brain_bytes;
   for (std::size_t i = 0; i < brain_bytes; ++i)
     if (brains[i] != 0) {

@@ -1,0 +1,366 @@
+#include "beings/brain_kernel.h"
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+// The helpers below pass wide vectors by value; they are always inlined, so no call between
+// differently compiled code ever uses the vector ABI the warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+constexpr std::uint32_t cells = 32768;
+constexpr std::uint32_t ring_mask = cells - 1;
+constexpr std::uint32_t row = 32;
+constexpr std::uint32_t plane = 1024;
+constexpr std::uint32_t sum_scale = 14;
+constexpr std::uint32_t byte_shift = 24;
+
+// One vector lane per brain, in parts of at most 8 lanes: 8 lanes of 32 bits fill one AVX2
+// register (two SSE2 ones), and wider vectors than the target has compile poorly.
+template <std::uint32_t width>
+struct vectors {
+  typedef std::uint32_t u32 __attribute__((vector_size(4 * width)));
+  typedef std::uint16_t u16 __attribute__((vector_size(2 * width)));
+  typedef std::uint8_t u8 __attribute__((vector_size(width)));
+  typedef std::uint8_t u8x4 __attribute__((vector_size(4 * width)));
+};
+
+template <std::uint32_t width>
+[[gnu::always_inline]] inline typename vectors<width>::u8 bytes_load(const std::uint8_t* at) {
+  typename vectors<width>::u8 v;
+  std::memcpy(&v, at, width);
+  return v;
+}
+
+template <std::uint32_t width>
+[[gnu::always_inline]] inline typename vectors<width>::u16 wide_load(const std::uint8_t* at) {
+  return __builtin_convertvector(bytes_load<width>(at), typename vectors<width>::u16);
+}
+
+// Bytes to 32 bits by way of 16, which the compiler turns into two widening moves; straight
+// to 32 bits it converts lane by lane.
+template <std::uint32_t width>
+[[gnu::always_inline]] inline typename vectors<width>::u32 wide32(
+    const typename vectors<width>::u8& bytes) {
+  return __builtin_convertvector(__builtin_convertvector(bytes, typename vectors<width>::u16),
+                                 typename vectors<width>::u32);
+}
+
+// The top byte of every 32-bit lane.
+template <std::uint32_t width>
+[[gnu::always_inline]] inline typename vectors<width>::u8 top_bytes(
+    const typename vectors<width>::u32& x) {
+  const auto bytes = reinterpret_cast<const typename vectors<width>::u8x4&>(x);
+  static_assert(width == 8);
+  return __builtin_shufflevector(bytes, bytes, 3, 7, 11, 15, 19, 23, 27, 31);
+}
+
+// The sweep's state for one part of the lanes: their weights and the new value of the cell
+// before.
+template <std::uint32_t width>
+struct sweep_part {
+  typename vectors<width>::u32 neighbours, value, previous, left;
+  typename vectors<width>::u8 keep;
+};
+
+// Cell i of one part. The neighbours are read from memory as they stand, so those below i
+// (around the ring) are already new and those above still old, as the in-place sweep demands;
+// the one before, i - 1, comes from the register. `wrap` takes indices around the ring, which
+// only the first and the last plane need.
+template <std::uint32_t width, bool wrap>
+[[gnu::always_inline]] inline void part_step(sweep_part<width>& s, std::uint8_t* current,
+                                             std::uint8_t* previous, std::size_t stride,
+                                             std::uint32_t i) {
+  using v = vectors<width>;
+  const std::uint32_t mask = wrap ? ring_mask : ~std::uint32_t{0};
+  const typename v::u16 others = wide_load<width>(current + ((i + 1) & mask) * stride) +
+                                 wide_load<width>(current + ((i + row) & mask) * stride) +
+                                 wide_load<width>(current + ((i - row) & mask) * stride) +
+                                 wide_load<width>(current + ((i + plane) & mask) * stride) +
+                                 wide_load<width>(current + ((i - plane) & mask) * stride);
+  std::uint8_t* here = current + i * stride;
+  std::uint8_t* before = previous + i * stride;
+  const typename v::u8 value = bytes_load<width>(here);
+  const typename v::u8 old = bytes_load<width>(before);
+  // Weight x left + weight x others = weight x (left + others) mod 2^32: one multiply.
+  const typename v::u32 sum =
+      s.neighbours * (s.left + __builtin_convertvector(others, typename v::u32)) +
+      s.value * wide32<width>(value) - s.previous * wide32<width>(old);
+  s.left = sum >> byte_shift;
+  const typename v::u8 result = top_bytes<width>(sum);
+  const typename v::u8 kept = (value & s.keep) | (old & ~s.keep);
+  std::memcpy(here, &result, width);
+  std::memcpy(before, &kept, width);
+}
+
+template <std::uint32_t width>
+[[gnu::always_inline]] inline void part_start(sweep_part<width>& s, const std::uint8_t* current,
+                                              std::size_t stride,
+                                              const brain_lane_weights* weights) {
+  for (std::uint32_t k = 0; k < width; ++k) {
+    s.neighbours[k] = weights[k].neighbours;
+    s.value[k] = weights[k].value;
+    s.previous[k] = weights[k].previous;
+    s.keep[k] = weights[k].keep;
+  }
+  // Cell 0's left neighbour is the last cell, still old.
+  s.left = wide32<width>(bytes_load<width>(current + (cells - 1) * stride));
+}
+
+// `parts` parts of `width` lanes side by side: their chains through the left neighbour overlap.
+template <std::uint32_t width, std::uint32_t parts, bool wrap>
+[[gnu::always_inline]] inline void cell_step(sweep_part<width>* s, std::uint8_t* current,
+                                             std::uint8_t* previous, std::size_t stride,
+                                             std::uint32_t i) {
+  part_step<width, wrap>(s[0], current, previous, stride, i);
+  if constexpr (parts == 2)
+    part_step<width, wrap>(s[1], current + width, previous + width, stride, i);
+}
+
+template <std::uint32_t width, std::uint32_t parts>
+[[gnu::always_inline]] inline void vector_sweep(std::uint8_t* current, std::uint8_t* previous,
+                                                std::size_t stride,
+                                                const brain_lane_weights* weights) {
+  sweep_part<width> s[parts];
+  for (std::uint32_t j = 0; j < parts; ++j) {
+    part_start<width>(s[j], current + j * width, stride, weights + j * width);
+  }
+  for (std::uint32_t i = 0; i < plane; ++i) {
+    cell_step<width, parts, true>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = plane; i < cells - plane; ++i) {
+    cell_step<width, parts, false>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = cells - plane; i < cells; ++i) {
+    cell_step<width, parts, true>(s, current, previous, stride, i);
+  }
+}
+
+// One or two lanes in plain integers, the lanes' chains side by side.
+template <std::uint32_t lanes>
+[[gnu::always_inline]] inline void scalar_cell(std::uint32_t* left, std::uint8_t* current,
+                                               std::uint8_t* previous, std::size_t stride,
+                                               const brain_lane_weights* weights, std::uint32_t i,
+                                               std::uint32_t mask) {
+  for (std::uint32_t k = 0; k < lanes; ++k) {
+    const brain_lane_weights& w = weights[k];
+    const std::uint32_t others =
+        std::uint32_t{current[((i + 1) & mask) * stride + k]} +
+        current[((i + row) & mask) * stride + k] + current[((i - row) & mask) * stride + k] +
+        current[((i + plane) & mask) * stride + k] + current[((i - plane) & mask) * stride + k];
+    std::uint8_t& here = current[i * stride + k];
+    std::uint8_t& before = previous[i * stride + k];
+    const std::uint8_t value = here;
+    const std::uint32_t sum =
+        w.neighbours * (left[k] + others) + w.value * value - w.previous * before;
+    left[k] = sum >> byte_shift;
+    here = static_cast<std::uint8_t>(left[k]);
+    before = static_cast<std::uint8_t>((value & w.keep) | (before & ~w.keep));
+  }
+}
+
+template <std::uint32_t lanes>
+[[gnu::always_inline]] inline void scalar_sweep(std::uint8_t* current, std::uint8_t* previous,
+                                                std::size_t stride,
+                                                const brain_lane_weights* weights) {
+  std::uint32_t left[lanes];
+  for (std::uint32_t k = 0; k < lanes; ++k) left[k] = current[(cells - 1) * stride + k];
+  for (std::uint32_t i = 0; i < plane; ++i) {
+    scalar_cell<lanes>(left, current, previous, stride, weights, i, ring_mask);
+  }
+  for (std::uint32_t i = plane; i < cells - plane; ++i) {
+    scalar_cell<lanes>(left, current, previous, stride, weights, i, ~std::uint32_t{0});
+  }
+  for (std::uint32_t i = cells - plane; i < cells; ++i) {
+    scalar_cell<lanes>(left, current, previous, stride, weights, i, ring_mask);
+  }
+}
+
+[[gnu::always_inline]] inline void lanes_sweep_at(std::uint32_t count, std::uint8_t* current,
+                                                  std::uint8_t* previous, std::size_t stride,
+                                                  const brain_lane_weights* weights) {
+  switch (count) {
+    case 16:
+      vector_sweep<8, 2>(current, previous, stride, weights);
+      break;
+    case 8:
+      vector_sweep<8, 1>(current, previous, stride, weights);
+      break;
+    case 1:
+      scalar_sweep<1>(current, previous, stride, weights);
+      break;
+    default:
+      break;
+  }
+}
+
+void lanes_step_portable(std::uint32_t count, std::uint8_t* current, std::uint8_t* previous,
+                         std::size_t stride, const brain_lane_weights* weights) {
+  lanes_sweep_at(count, current, previous, stride, weights);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VELDMOOR_BRAIN_AVX2 1
+// The AVX2 kernel, written out in intrinsics: eight lanes of 32 bits fill a register, a byte
+// row widens as it loads, and the new bytes pack back with saturation (every value is below
+// 256 after the shift, so the packs are exact).
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+struct avx2_part {
+  __m256i neighbours, value, previous, left;
+  __m128i keep;
+};
+
+[[gnu::always_inline]] inline __m256i avx2_wide(const std::uint8_t* at) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+}
+
+[[gnu::always_inline]] inline __m128i avx2_wide16(const std::uint8_t* at) {
+  return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+}
+
+[[gnu::always_inline]] inline void avx2_part_start(avx2_part& s, const std::uint8_t* current,
+                                                   std::size_t stride,
+                                                   const brain_lane_weights* w) {
+  alignas(32) std::uint32_t n[8], v[8], p[8];
+  alignas(16) std::uint8_t keep[16] = {};
+  for (std::uint32_t k = 0; k < 8; ++k) {
+    n[k] = w[k].neighbours;
+    v[k] = w[k].value;
+    p[k] = w[k].previous;
+    keep[k] = w[k].keep;
+  }
+
+  s.neighbours = _mm256_load_si256(reinterpret_cast<const __m256i*>(n));
+  s.value = _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
+  s.previous = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+  s.keep = _mm_load_si128(reinterpret_cast<const __m128i*>(keep));
+  s.left = avx2_wide(current + (cells - 1) * stride);
+}
+
+template <bool wrap>
+[[gnu::always_inline]] inline void avx2_part_step(avx2_part& s, std::uint8_t* current,
+                                                  std::uint8_t* previous, std::size_t stride,
+                                                  std::uint32_t i) {
+  const std::uint32_t mask = wrap ? ring_mask : ~std::uint32_t{0};
+  // The five neighbours other than i - 1 add up in 16 bits (at most 5 x 255).
+  const __m128i others = _mm_add_epi16(
+      _mm_add_epi16(_mm_add_epi16(avx2_wide16(current + ((i + 1) & mask) * stride),
+                                  avx2_wide16(current + ((i + row) & mask) * stride)),
+                    _mm_add_epi16(avx2_wide16(current + ((i - row) & mask) * stride),
+                                  avx2_wide16(current + ((i + plane) & mask) * stride))),
+      avx2_wide16(current + ((i - plane) & mask) * stride));
+  std::uint8_t* here = current + i * stride;
+  std::uint8_t* before = previous + i * stride;
+  const __m128i value = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(here));
+  const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(before));
+  // Only the add, the multiply and the add after it wait for the cell before.
+  const __m256i rest = _mm256_sub_epi32(_mm256_mullo_epi32(s.value, _mm256_cvtepu8_epi32(value)),
+                                        _mm256_mullo_epi32(s.previous, _mm256_cvtepu8_epi32(old)));
+  const __m256i sum = _mm256_add_epi32(
+      _mm256_mullo_epi32(s.neighbours, _mm256_add_epi32(s.left, _mm256_cvtepu16_epi32(others))),
+      rest);
+  s.left = _mm256_srli_epi32(sum, byte_shift);
+  const __m128i words =
+      _mm_packus_epi32(_mm256_castsi256_si128(s.left), _mm256_extracti128_si256(s.left, 1));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(here), _mm_packus_epi16(words, words));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(before), _mm_blendv_epi8(old, value, s.keep));
+}
+
+template <std::uint32_t parts, bool wrap>
+[[gnu::always_inline]] inline void avx2_cell(avx2_part* s, std::uint8_t* current,
+                                             std::uint8_t* previous, std::size_t stride,
+                                             std::uint32_t i) {
+  avx2_part_step<wrap>(s[0], current, previous, stride, i);
+  if constexpr (parts == 2) avx2_part_step<wrap>(s[1], current + 8, previous + 8, stride, i);
+}
+
+template <std::uint32_t parts>
+[[gnu::always_inline]] inline void avx2_sweep(std::uint8_t* current, std::uint8_t* previous,
+                                              std::size_t stride,
+                                              const brain_lane_weights* weights) {
+  avx2_part s[parts];
+  for (std::uint32_t j = 0; j < parts; ++j) {
+    avx2_part_start(s[j], current + 8 * j, stride, weights + 8 * j);
+  }
+  for (std::uint32_t i = 0; i < plane; ++i) avx2_cell<parts, true>(s, current, previous, stride, i);
+  for (std::uint32_t i = plane; i < cells - plane; ++i) {
+    avx2_cell<parts, false>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = cells - plane; i < cells; ++i) {
+    avx2_cell<parts, true>(s, current, previous, stride, i);
+  }
+}
+
+// Called only when the processor has AVX2.
+void lanes_step_avx2(std::uint32_t count, std::uint8_t* current, std::uint8_t* previous,
+                     std::size_t stride, const brain_lane_weights* weights) {
+  switch (count) {
+    case 16:
+      avx2_sweep<2>(current, previous, stride, weights);
+      break;
+    case 8:
+      avx2_sweep<1>(current, previous, stride, weights);
+      break;
+    case 1:
+      scalar_sweep<1>(current, previous, stride, weights);
+      break;
+    default:
+      break;
+  }
+}
+
+#pragma GCC pop_options
+#endif
+
+}  // namespace
+
+brain_lane_weights brain_lane_weights_make(std::uint16_t c0, std::uint16_t c1, std::uint16_t c2) {
+  return {std::uint32_t{c0} << sum_scale, (std::uint32_t{c1} + c2) << sum_scale,
+          std::uint32_t{c2} << sum_scale, 0xFF};
+}
+
+brain_lane_weights brain_lane_weights_still() {
+  brain_lane_weights k = brain_lane_weights_make(0, 1024, 0);
+  k.keep = 0;
+  return k;
+}
+
+bool brain_kernel_runs(brain_kernel_kind kind) {
+  switch (kind) {
+    case brain_kernel_kind::portable:
+      return true;
+    case brain_kernel_kind::avx2:
+#ifdef VELDMOOR_BRAIN_AVX2
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+brain_kernel_kind brain_kernel_best() {
+  return brain_kernel_runs(brain_kernel_kind::avx2) ? brain_kernel_kind::avx2
+                                                    : brain_kernel_kind::portable;
+}
+
+void brain_lanes_step(brain_kernel_kind kind, std::uint8_t* current, std::uint8_t* previous,
+                      std::uint32_t stride, std::uint32_t width,
+                      const brain_lane_weights* weights) {
+#ifdef VELDMOOR_BRAIN_AVX2
+  if (kind == brain_kernel_kind::avx2 && brain_kernel_runs(kind)) {
+    lanes_step_avx2(width, current, previous, stride, weights);
+    return;
+  }
+#endif
+  (void)kind;
+  lanes_step_portable(width, current, previous, stride, weights);
+}
