@@ -7,29 +7,28 @@
 
 namespace {
 
-constexpr std::int32_t cells = 32768;
-constexpr std::int32_t steps[3] = {1, 32, 1024};
+constexpr std::uint32_t cells = 32768;
+constexpr std::uint32_t steps[3] = {1, 32, 1024};
 
 }  // namespace
 
 void naive_brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2) {
-  const std::int64_t a = c0;
-  const std::int64_t b = c2;
-  const std::int64_t c = std::int64_t{c1} + c2;
-  for (std::int32_t i = 0; i < cells; ++i) {
-    std::int64_t sum = 0;
-    for (std::int32_t d : steps) {
+  const std::uint32_t a = c0;
+  const std::uint32_t b = c2;
+  const std::uint32_t c = std::uint32_t{c1} + c2;
+  for (std::uint32_t i = 0; i < cells; ++i) {
+    std::uint32_t sum = 0;
+    for (std::uint32_t d : steps) {
       sum += grid[(i + d) % cells];
-      sum += grid[(i - d + cells) % cells];
+      sum += grid[(i + cells - d) % cells];
     }
-    const std::int64_t value = grid[i];
-    const std::int64_t previous = grid[cells + i];
+    const std::uint32_t value = grid[i];
+    const std::uint32_t previous = grid[cells + i];
     grid[cells + i] = static_cast<std::uint8_t>(value);
-    // The rule's sum always fits 32 bits; the floor of a negative quotient is taken by hand.
-    const std::int64_t total = a * sum + c * value - b * previous;
-    std::int64_t floored = total / 1024;
-    if (total % 1024 != 0 && total < 0) floored -= 1;
-    grid[i] = static_cast<std::uint8_t>(((floored % 256) + 256) % 256);
+    // Signed 32-bit arithmetic (wrapped in unsigned), shifted arithmetically: a negative total
+    // floors, and the low 8 bits are kept.
+    const auto total = static_cast<std::int32_t>(a * sum + c * value - b * previous);
+    grid[i] = static_cast<std::uint8_t>(total >> 10);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/messages.h"
+#include "io/thread_count.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::uint64_t whole_number(const std::string& text) {
 }
 
 struct number_texts {
-  std::string seed, cycles, days, stats_every, bench_beings, bench_cycles;
+  std::string seed, cycles, days, stats_every, bench_beings, bench_cycles, threads, bench_threads;
 };
 
 // Two outputs into one file would leave only the one written last.
@@ -166,6 +167,12 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
                    "cycles between two statistics rows (default: 60)")
       ->type_name("N")
       ->check(whole_number_check(1, seed_most));
+  run_command
+      ->add_option("--threads", numbers.threads,
+                   "threads for the brain pass, 1 to 64; the results never depend on it "
+                   "(default: VELDMOOR_THREADS, else the processor's threads up to 8)")
+      ->type_name("N")
+      ->check(whole_number_check(1, thread_count_most));
   run_command->add_flag("--quiet", run.quiet,
                         "no progress bar (the bar is drawn on standard error only when it is "
                         "a terminal)");
@@ -183,6 +190,12 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       ->add_option("--cycles", numbers.bench_cycles, "cycles to measure each time (default: 200)")
       ->type_name("N")
       ->check(whole_number_check(1, count_most));
+  bench_command
+      ->add_option("--threads", numbers.bench_threads,
+                   "threads for the brain pass, 1 to 64 (default: VELDMOOR_THREADS, else the "
+                   "processor's threads up to 8)")
+      ->type_name("N")
+      ->check(whole_number_check(1, thread_count_most));
 
   // Without this the parser would only say that a command is missing.
   if (argc >= 2 && argv[1][0] != '-' && std::string(argv[1]) != "run" &&
@@ -225,6 +238,9 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
     if (!numbers.stats_every.empty()) {
       run.stats_every = static_cast<std::uint32_t>(whole_number(numbers.stats_every));
     }
+    if (!numbers.threads.empty()) {
+      run.threads = static_cast<std::uint32_t>(whole_number(numbers.threads));
+    }
     if (outputs_distinct(run) != 0) return exit_bad_arguments;
   } else {
     parsed.command = command_kind::bench;
@@ -232,6 +248,9 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       parsed.bench.beings = static_cast<std::uint32_t>(whole_number(numbers.bench_beings));
     }
     if (!numbers.bench_cycles.empty()) parsed.bench.cycles = whole_number(numbers.bench_cycles);
+    if (!numbers.bench_threads.empty()) {
+      parsed.bench.threads = static_cast<std::uint32_t>(whole_number(numbers.bench_threads));
+    }
   }
   return -1;
 }

@@ -20,12 +20,14 @@ struct run_options {
   std::string dump_weather;
   std::string stats;
   std::uint32_t stats_every = 60;
+  std::uint32_t threads = 0;  // 0: VELDMOOR_THREADS, or the default
   bool quiet = false;
 };
 
 struct bench_options {
   std::uint32_t beings = 0;  // 0: measure the two usual populations, 22 and 89
   std::uint64_t cycles = 200;
+  std::uint32_t threads = 0;  // 0: VELDMOOR_THREADS, or the default
 };
 
 enum class command_kind { none, run, bench };

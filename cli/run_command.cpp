@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/brain_threads.h"
 #include "cli/engine_errors.h"
 #include "cli/exit_status.h"
 #include "cli/messages.h"
@@ -89,6 +90,7 @@ int run_command(const run_options& options) {
     return exit_failed;
   }
   engine_errors_restart();
+  brain_workers* workers = cli_brain_threads_start(options.threads);
 
   int status = exit_done;
   if (!options.load.empty() && world_load(options.load) != 0) status = exit_world_refused;
@@ -110,6 +112,7 @@ int run_command(const run_options& options) {
     status = outputs_write(options, stats);
   }
 
+  cli_brain_threads_stop(workers);
   world_release();
   return status;
 }
