@@ -298,12 +298,89 @@ template <std::uint32_t parts>
   }
 }
 
+// Sixteen lanes, one 16-byte row a cell: the neighbours widen to 16-bit words for all sixteen
+// lanes at once, and the two halves' new bytes pack into one store.
+struct avx2_row {
+  avx2_part low, high;  // lanes 0-7 and 8-15
+  __m128i keep;         // all sixteen lanes
+};
+
+[[gnu::always_inline]] inline __m256i avx2_row_words(const std::uint8_t* at) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+[[gnu::always_inline]] inline __m256i avx2_half_sum(const avx2_part& s, __m256i others,
+                                                    __m128i value, __m128i old) {
+  // Only the add, the multiply and the add after it wait for the cell before.
+  const __m256i rest = _mm256_sub_epi32(_mm256_mullo_epi32(s.value, _mm256_cvtepu8_epi32(value)),
+                                        _mm256_mullo_epi32(s.previous, _mm256_cvtepu8_epi32(old)));
+  return _mm256_add_epi32(_mm256_mullo_epi32(s.neighbours, _mm256_add_epi32(s.left, others)), rest);
+}
+
+// `fixed` is the stride when the compiler may know it (whole bands of 16), else 0.
+template <bool wrap, std::uint32_t fixed>
+[[gnu::always_inline]] inline void avx2_row_step(avx2_row& s, std::uint8_t* current,
+                                                 std::uint8_t* previous, std::size_t stride,
+                                                 std::uint32_t i) {
+  const std::size_t step = fixed != 0 ? fixed : stride;
+  const std::uint32_t mask = wrap ? ring_mask : ~std::uint32_t{0};
+  const __m256i others = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(avx2_row_words(current + ((i + 1) & mask) * step),
+                                        avx2_row_words(current + ((i + row) & mask) * step)),
+                       _mm256_add_epi16(avx2_row_words(current + ((i - row) & mask) * step),
+                                        avx2_row_words(current + ((i + plane) & mask) * step))),
+      avx2_row_words(current + ((i - plane) & mask) * step));
+  std::uint8_t* here = current + i * step;
+  std::uint8_t* before = previous + i * step;
+  const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before));
+  const __m256i low =
+      avx2_half_sum(s.low, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(others)), value, old);
+  const __m256i high =
+      avx2_half_sum(s.high, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(others, 1)),
+                    _mm_srli_si128(value, 8), _mm_srli_si128(old, 8));
+  s.low.left = _mm256_srli_epi32(low, byte_shift);
+  s.high.left = _mm256_srli_epi32(high, byte_shift);
+  // The pack gives the words in the order 0-3 8-11 4-7 12-15; the 64-bit permute puts them right.
+  const __m256i words =
+      _mm256_permute4x64_epi64(_mm256_packus_epi32(s.low.left, s.high.left), 0xD8);
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(here),
+      _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(before), _mm_blendv_epi8(old, value, s.keep));
+}
+
+template <std::uint32_t fixed>
+[[gnu::always_inline]] inline void avx2_row_sweep(std::uint8_t* current, std::uint8_t* previous,
+                                                  std::size_t stride,
+                                                  const brain_lane_weights* weights) {
+  avx2_row s;
+  avx2_part_start(s.low, current, stride, weights);
+  avx2_part_start(s.high, current + 8, stride, weights + 8);
+  alignas(16) std::uint8_t keep[16];
+  for (std::uint32_t k = 0; k < 16; ++k) keep[k] = weights[k].keep;
+  s.keep = _mm_load_si128(reinterpret_cast<const __m128i*>(keep));
+  for (std::uint32_t i = 0; i < plane; ++i) {
+    avx2_row_step<true, fixed>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = plane; i < cells - plane; ++i) {
+    avx2_row_step<false, fixed>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = cells - plane; i < cells; ++i) {
+    avx2_row_step<true, fixed>(s, current, previous, stride, i);
+  }
+}
+
 // Called only when the processor has AVX2.
 void lanes_step_avx2(std::uint32_t count, std::uint8_t* current, std::uint8_t* previous,
                      std::size_t stride, const brain_lane_weights* weights) {
   switch (count) {
     case 16:
-      avx2_sweep<2>(current, previous, stride, weights);
+      if (stride == 16) {
+        avx2_row_sweep<16>(current, previous, stride, weights);
+      } else {
+        avx2_row_sweep<0>(current, previous, stride, weights);
+      }
       break;
     case 8:
       avx2_sweep<1>(current, previous, stride, weights);
