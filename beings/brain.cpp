@@ -8,7 +8,6 @@
 #include "beings/brain_kernel.h"
 #include "beings/brain_store.h"
 #include "core/random.h"
-#include "core/world_block.h"
 
 namespace {
 
@@ -71,14 +70,14 @@ void plan_band(pass_plan& plan, const brain_band& band) {
   }
 }
 
-brain_lane_weights pass_weights(const std::uint16_t* triple, std::uint8_t mode) {
+brain_lane_weights pass_weights(const std::uint16_t* triple, brain_mode mode) {
   switch (mode) {
-    case 3:
+    case brain_mode::triple:
       return brain_lane_weights_make(triple[0], triple[1], triple[2]);
-    case 2:
+    case brain_mode::excited:
       return brain_lane_weights_make(
           static_cast<std::uint16_t>((static_cast<std::uint32_t>(triple[0]) * 9) >> 3), 82, 0);
-    case 1:
+    case brain_mode::damped:
       return brain_lane_weights_make(
           0, 500, static_cast<std::uint16_t>((static_cast<std::uint32_t>(triple[2]) * 5) >> 3));
     default:
@@ -93,7 +92,7 @@ void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uin
   brain_lanes_step(brain_kernel_best(), grid, grid + brain_cell_count, 1, 1, &k);
 }
 
-void brains_cycle(world& w, brain_workers* workers) {
+void brains_cycle(world& w, brain_mode mode, brain_workers* workers) {
   if (w.max_beings == 0 || w.max_beings > brain_regions_most) return;
   pass_plan plan;
   plan.kernel = workers != nullptr ? workers->kernel : brain_kernel_best();
@@ -112,16 +111,12 @@ void brains_cycle(world& w, brain_workers* workers) {
     const std::uint16_t r1 = random_next(b.seed);
     const std::uint16_t r2 = random_next(b.seed);
     brain_cell_write(w, i, r1, static_cast<std::uint8_t>(r2 & 255));
-    plan.weights[b.brain] = pass_weights(triple, engine.brain_mode);
+    plan.weights[b.brain] = pass_weights(triple, mode);
   }
 
-  std::uint8_t* area = brain_area(w);
+  std::uint8_t* area = w.brain_store;
   const std::uint32_t bands = brain_store_band_count(w.max_beings);
   for (std::uint32_t k = 0; k < bands; ++k)
     plan_band(plan, brain_store_band(area, w.max_beings, k));
   brain_workers_run(workers, {unit_run, &plan, plan.count});
-}
-
-void brain_mode_set(std::uint8_t value) {
-  engine.brain_mode = value;
 }

@@ -4,12 +4,11 @@
 
 #include "beings/being.h"
 #include "beings/brain_store.h"
-#include "core/world_block.h"
 
 namespace {
 
 brain_lane lane_of_region(const world& w, std::uint32_t region) {
-  return brain_store_lane(brain_area(w), w.max_beings, region);
+  return brain_store_lane(w.brain_store, w.max_beings, region);
 }
 
 brain_lane lane_of(const world& w, std::uint32_t slot) {
@@ -51,10 +50,19 @@ void brain_region_copy_out(const world& w, std::uint32_t region, std::uint8_t* o
   lane_copy_out(lane_of_region(w, region), out);
 }
 
-void brain_area_clear(world& w) {
-  std::memset(brain_area(w), 0, brain_store_size(w));
+void brains_clear(world& w) {
+  std::memset(w.brain_store, 0, brain_store_size(w));
+}
+
+std::uint64_t brain_store_hash(const world& w, std::uint64_t hash) {
+  std::uint8_t grid[brain_grid_size];
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+    lane_copy_out(lane_of_region(w, r), grid);
+    for (std::uint8_t byte : grid) hash = (hash ^ byte) * 0x100000001B3ull;
+  }
+  return hash;
 }
 
 std::size_t brain_store_size(const world& w) {
-  return brain_store_bytes(brain_area(w), w.max_beings);
+  return brain_store_bytes(w.brain_store, w.max_beings);
 }

@@ -11,12 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/world.h"
-#include "core/world_block.h"
+#include "beings/world_record.h"
 
+constexpr std::uint32_t brain_grid_bytes = 65536;                 // both halves
 constexpr std::uint32_t brain_cell_count = brain_grid_bytes / 2;  // the current half
 constexpr std::uint32_t brain_grid_size = brain_grid_bytes;
 constexpr std::uint32_t brain_regions_most = 128;  // the pass's bound on max_beings
+static_assert(being_slots_most <= brain_regions_most);
 
 // The bytes the brain store of `regions` regions takes from the brain area's start at most:
 // the regions' 65536 bytes each, and for the alignment and spacing of the store's bands 63
@@ -38,8 +39,14 @@ void brain_grid_copy_in(world& w, std::uint32_t slot, const std::uint8_t* in);
 // Region `region`'s whole grid, whichever slot holds it, 65536 bytes into `out`.
 void brain_region_copy_out(const world& w, std::uint32_t region, std::uint8_t* out);
 
-// Every brain region becomes zero, whichever slots hold them; nothing past the store changes.
-void brain_area_clear(world& w);
+// Every brain region becomes zero, whichever slots hold them; being records are not touched and
+// nothing past the store changes.
+void brains_clear(world& w);
 
-// The bytes from the brain area's start to the end of the store (at most brain_store_extent).
+// FNV-1a (64-bit) over every region of the store in region order, each as its plain grid,
+// continuing from `hash`: a fingerprint of all brains, the unused slots' included, for checks
+// that a run is exact.
+std::uint64_t brain_store_hash(const world& w, std::uint64_t hash);
+
+// The bytes from w.brain_store to the end of the store (at most brain_store_extent).
 std::size_t brain_store_size(const world& w);

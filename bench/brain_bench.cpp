@@ -1,16 +1,19 @@
-// The brain pass: one brain stepped alone, and the pass over a world of 22 and of 89 beings.
+// The brain pass: one brain stepped alone; the pass over a world of 22 and of 89 beings, on one
+// thread, beside the plain pass of bench/naive_brain.h over the same world; one band of the
+// store with each kernel.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "beings/being_birth.h"
 #include "beings/brain.h"
 #include "beings/brain_kernel.h"
-#include "core/world.h"
-#include "core/world_block.h"
+#include "bench/naive_brain.h"
+#include "core/random.h"
 #include "land/landscape.h"
+#include "world/first_generation.h"
+#include "world/world_block.h"
 
 namespace {
 
@@ -31,40 +34,54 @@ void brain_step_one(benchmark::State& state) {
 }
 BENCHMARK(brain_step_one);
 
-// A world of all land at midday, filled by first-generation births.
-void brains_cycle_world(benchmark::State& state) {
-  if (world_allocate() == nullptr) {
+// A world of all land at midday, filled by first-generation births; `naive` times the plain
+// pass over copies of its grids instead of the engine's pass.
+void brains_cycle_world(benchmark::State& state, bool naive) {
+  simulation sim;
+  if (world_allocate(sim) == nullptr) {
     state.SkipWithError("no world block");
     return;
   }
-  world& w = the_world;
+  world& w = sim.w;
   std::memset(landscape_topography(*w.land), 200, map_cells);
   w.land->time = 600;
   const auto wanted = static_cast<std::uint32_t>(state.range(0));
-  for (std::uint16_t seed = 1; w.number_beings < wanted && seed != 0; ++seed) {
-    being_birth_first_generation(w, seed);
-  }
-  if (w.number_beings != wanted) {
+  random_seed fill = {{1, 4242}};
+  if (first_generation_fill(w, fill, wanted) != wanted) {
     state.SkipWithError("the table did not fill");
-    world_block_release();
+    world_block_release(sim);
     return;
   }
+  std::vector<std::uint8_t> grids(std::size_t{wanted} * brain_grid_size);
+  std::vector<random_seed> seeds(wanted);
+  for (std::uint32_t i = 0; i < wanted; ++i) {
+    brain_grid_copy_out(w, i, grids.data() + std::size_t{i} * brain_grid_size);
+    seeds[i] = w.beings[i].seed;
+  }
   for (auto _ : state) {
-    brains_cycle(w);
+    if (naive) {
+      naive_brains_cycle(w, 3, grids.data(), seeds.data());
+    } else {
+      brains_cycle(w, brain_mode::triple);
+    }
     benchmark::ClobberMemory();
   }
   state.counters["beings"] = wanted;
   state.counters["being_cycles_per_second"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * wanted, benchmark::Counter::kIsRate);
-  world_block_release();
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * wanted * brain_cell_count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  world_block_release(sim);
 }
-BENCHMARK(brains_cycle_world)->Arg(22)->Arg(89)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(brains_cycle_world, fast, false)->Arg(22)->Arg(89)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(brains_cycle_world, naive, true)->Arg(22)->Arg(89)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 namespace {
 
-// One band of the store alone: 16, 8, 4, 2 or 1 brains in lock-step, with each kernel.
+// One band of the store alone: 16 or 8 brains in lock-step, with each kernel.
 void brain_band_step(benchmark::State& state) {
   const auto lanes = static_cast<std::uint32_t>(state.range(0));
   const auto kind = static_cast<brain_kernel_kind>(state.range(1));
@@ -85,10 +102,10 @@ void brain_band_step(benchmark::State& state) {
     brain_lanes_step(kind, current, previous, lanes, lanes, weights.data());
     benchmark::ClobberMemory();
   }
-  state.counters["ns_per_cell"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * lanes * brain_cell_count,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * lanes * brain_cell_count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(brain_band_step)->ArgsProduct({{16, 8, 4, 2, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(brain_band_step)->ArgsProduct({{16, 8}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/random.h"
-#include "core/world.h"
+#include "beings/world_record.h"
 
 // One step of the rule over a plain 65536-byte grid (current half, then previous half).
 void naive_brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2);

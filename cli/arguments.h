@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 
-constexpr std::uint64_t cycles_per_day = 1440;
+#include "land/world_clock.h"
+
+// One cycle is one minute of world time.
+constexpr std::uint64_t cycles_per_day = minutes_per_day;
 
 struct run_options {
   std::uint32_t seed = 0;

@@ -16,12 +16,12 @@
 #include "beings/brain_workers.h"
 #include "bench/naive_brain.h"
 #include "core/random.h"
-#include "core/world.h"
-#include "core/world_block.h"
-#include "core/world_cycle.h"
-#include "core/world_open.h"
 #include "files/world_file.h"
 #include "land/landscape.h"
+#include "world/simulation.h"
+#include "world/world_block.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
 
 namespace {
 
@@ -125,18 +125,13 @@ pass_state naive_passes(const world& w, const pass_state& start, std::uint8_t mo
 
 class BrainPass : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(world_allocate(), nullptr);
-    engine.brain_mode = 3;
-  }
-  void TearDown() override {
-    engine.brain_mode = 3;
-    world_block_release();
-  }
+  void SetUp() override { ASSERT_NE(world_allocate(sim), nullptr); }
+  void TearDown() override { world_block_release(sim); }
+  simulation sim;
 };
 
 TEST_F(BrainPass, MatchesThePlainPassForEveryModeKernelAndThreadCount) {
-  world& w = the_world;
+  world& w = sim.w;
   ASSERT_EQ(w.max_beings, 90u);
   // 89 fills every band; 9 leaves whole bands and half bands with nothing to step; 27 ends in
   // the middle of the second band's upper half.
@@ -151,9 +146,8 @@ TEST_F(BrainPass, MatchesThePlainPassForEveryModeKernelAndThreadCount) {
           ASSERT_NE(workers, nullptr);
           workers->kernel = kind;
           pass_state_restore(w, start);
-          engine.brain_mode = mode;
-          brains_cycle(w, workers);
-          brains_cycle(w, workers);
+          brains_cycle(w, static_cast<brain_mode>(mode), workers);
+          brains_cycle(w, static_cast<brain_mode>(mode), workers);
           brain_workers_stop(workers);
           const std::string where =
               std::to_string(count) + " beings, mode " + std::to_string(mode) + ", kernel " +
@@ -221,20 +215,20 @@ TEST_F(BrainPass, EachKernelStepsEveryBandWidthAsThePlainRule) {
 
 // A saved world and every live brain after some hours of world time.
 std::vector<std::uint8_t> world_run(brain_workers* workers, std::uint32_t cycles) {
-  engine.workers = workers;
+  simulation sim;
+  sim.engine.workers = workers;
   std::vector<std::uint8_t> out;
-  if (world_open(2, 9090) == nullptr) return out;
-  for (std::uint32_t c = 0; c < cycles; ++c) world_step();
-  text_output saved = world_save_text();
+  if (world_open(sim, open_mode::start, 9090) == nullptr) return out;
+  for (std::uint32_t c = 0; c < cycles; ++c) world_step(sim);
+  text_output saved = world_save_text(sim.w);
   if (saved.bytes != nullptr) out.assign(saved.bytes, saved.bytes + saved.length);
   text_output_free(saved);
   std::vector<std::uint8_t> grid(grid_bytes);
-  for (std::uint32_t i = 0; i < the_world.number_beings; ++i) {
-    brain_grid_copy_out(the_world, i, grid.data());
+  for (std::uint32_t i = 0; i < sim.w.number_beings; ++i) {
+    brain_grid_copy_out(sim.w, i, grid.data());
     out.insert(out.end(), grid.begin(), grid.end());
   }
-  world_release();
-  engine.workers = nullptr;
+  world_release(sim);
   return out;
 }
 

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "beings/being_birth.h"
+#include "beings/being_name.h"
+#include "beings/being_table.h"
 #include "beings/brain_cells.h"
 #include "core/random.h"
 #include "island_fixture.h"
+#include "world/world_block.h"
 
 namespace {
 
@@ -145,34 +148,26 @@ TEST_F(BrainsClear, ZeroesEveryRegionOnceAndNothingOutsideTheArea) {
   beings_remove_dead(w);
   ASSERT_TRUE(references_are_a_permutation(w));
 
-  std::uint8_t* area = brain_area(w);
-  const std::size_t area_bytes = brain_store_size(w);
-  ASSERT_GE(area_bytes, static_cast<std::size_t>(w.max_beings) * 65536);
+  // every slot holds one region, so marking each slot's grid marks every region
   std::vector<std::uint8_t> marked(65536, 0);
   marked[0] = 1;
   marked[32768] = 2;
   marked[65535] = 3;
-  // every slot holds one region, so this marks every region
-  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot) {
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot)
     brain_grid_copy_in(w, slot, marked.data());
-  }
-  // the last byte of the being table and the first byte past the brain store
-  std::uint8_t* table_end = area - 1;
-  std::uint8_t* past_area = area + area_bytes;
-  *table_end = 0xA5;
+  // the first byte past the layout
+  std::uint8_t* past_area = sim.engine.block + world_block_bytes_used(sim);
   *past_area = 0x5A;
   std::vector<std::uint8_t> records(sizeof(being) * w.max_beings);
   std::memcpy(records.data(), w.beings, records.size());
 
   brains_clear(w);
 
-  for (std::size_t i = 0; i < area_bytes; ++i) ASSERT_EQ(area[i], 0) << i;
   std::vector<std::uint8_t> grid(65536);
-  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
-    brain_region_copy_out(w, r, grid.data());
-    ASSERT_EQ(grid, std::vector<std::uint8_t>(65536, 0)) << "region " << r;
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot) {
+    brain_grid_copy_out(w, slot, grid.data());
+    for (std::size_t i = 0; i < grid.size(); ++i) ASSERT_EQ(grid[i], 0) << slot << " " << i;
   }
-  EXPECT_EQ(*table_end, 0xA5);
   EXPECT_EQ(*past_area, 0x5A);
   EXPECT_EQ(std::memcmp(records.data(), w.beings, records.size()), 0) << "records untouched";
 }
