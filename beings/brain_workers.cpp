@@ -24,7 +24,11 @@ bool spin_until(condition done) {
   for (std::uint32_t k = 1;; ++k) {
     if (done()) return true;
     spin_pause();
-    if (k % 64 == 0 && std::chrono::steady_clock::now() > deadline) return done();
+    if (k % 64 == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return done();
+      // On a machine with more threads than cores, let the thread we wait for run.
+      std::this_thread::yield();
+    }
   }
 }
 
