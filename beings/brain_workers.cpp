@@ -107,7 +107,7 @@ std::uint32_t brain_workers_threads(const brain_workers* workers) {
 }
 
 void brain_workers_run(brain_workers* workers, const brain_job& job) {
-  if (workers == nullptr || workers->threads == 0 || job.units <= 1) {
+  if (workers == nullptr || workers->threads == 0 || job.units <= 1 || job.units > field_mask) {
     for (std::uint32_t u = 0; u < job.units; ++u) job.run(job.context, u);
     return;
   }

@@ -51,5 +51,6 @@ void brain_workers_stop(brain_workers* workers);
 std::uint32_t brain_workers_threads(const brain_workers* workers);
 
 // Runs every unit of `job` once, on the workers and the calling thread, and returns when all
-// are done. With none, or no worker thread, the caller runs them in order.
+// are done. With none, or no worker thread, the caller runs them in order. One caller at a
+// time: a record serves one simulation.
 void brain_workers_run(brain_workers* workers, const brain_job& job);
