@@ -209,8 +209,12 @@ void lanes_step_portable(std::uint32_t count, std::uint8_t* current, std::uint8_
 // The AVX2 kernel, written out in intrinsics: eight lanes of 32 bits fill a register, a byte
 // row widens as it loads, and the new bytes pack back with saturation (every value is below
 // 256 after the shift, so the packs are exact).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 struct avx2_part {
   __m256i neighbours, value, previous, left;
@@ -393,7 +397,11 @@ void lanes_step_avx2(std::uint32_t count, std::uint8_t* current, std::uint8_t* p
   }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 }  // namespace
