@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::uint32_t units_most = brain_regions_most / brain_band_lanes_most;
 
-// One piece of the pass: 16 or 8 lanes of one band, stepped together on one thread. A band is
-// never shared between threads: its lanes are bytes of the same cache lines. Lanes past the
+// One piece of the pass: 16 or 8 lanes of one band, or none, stepped together on one thread. A band
+// is never shared between threads: its lanes are bytes of the same cache lines. Lanes past the
 // band's own (in its last band) are held still: the kernel rewrites those bytes as they are.
 struct pass_unit {
   std::uint8_t* current;
@@ -26,14 +26,14 @@ struct pass_unit {
 
 struct pass_plan {
   brain_kernel_kind kernel;
-  std::uint32_t count;
-  pass_unit units[units_most];
+  pass_unit units[units_most];                     // by band
   brain_lane_weights weights[brain_regions_most];  // by region
 };
 
 void unit_run(void* context, std::uint32_t unit) {
   const pass_plan& plan = *static_cast<const pass_plan*>(context);
   const pass_unit& u = plan.units[unit];
+  if (u.width == 0) return;  // a band with nothing to step
   brain_lanes_step(plan.kernel, u.current, u.previous, u.stride, u.width, u.weights);
 }
 
@@ -45,11 +45,12 @@ bool lanes_still(const brain_lane_weights* weights, std::uint32_t count) {
 }
 
 // The band's lanes that need stepping: 16, or 8 when either half would only be held still.
-void plan_band(pass_plan& plan, const brain_band& band) {
+void plan_band(pass_unit& u, const pass_plan& plan, const brain_band& band) {
   brain_lane_weights lanes[brain_band_lanes_most];
   for (std::uint32_t k = 0; k < brain_band_lanes_most; ++k) {
     lanes[k] = k < band.lanes ? plan.weights[band.first_region + k] : brain_lane_weights_still();
   }
+  u.width = 0;
   if (lanes_still(lanes, brain_band_lanes_most)) return;
   std::uint32_t first = 0;
   std::uint32_t width = brain_band_lanes_most;
@@ -59,7 +60,6 @@ void plan_band(pass_plan& plan, const brain_band& band) {
     first = 8;
     width = 8;
   }
-  pass_unit& u = plan.units[plan.count++];
   u.current = band.current + first;
   u.previous = band.previous + first;
   u.stride = band.lanes;
@@ -96,7 +96,6 @@ void brains_cycle(world& w, brain_mode mode, brain_workers* workers) {
   if (w.max_beings == 0 || w.max_beings > brain_regions_most) return;
   pass_plan plan;
   plan.kernel = workers != nullptr ? workers->kernel : brain_kernel_best();
-  plan.count = 0;
   for (std::uint32_t r = 0; r < w.max_beings; ++r) plan.weights[r] = brain_lane_weights_still();
 
   // A brain's step reads only its own grid and coefficients, the noise only its own seed, and
@@ -116,7 +115,9 @@ void brains_cycle(world& w, brain_mode mode, brain_workers* workers) {
 
   std::uint8_t* area = w.brain_store;
   const std::uint32_t bands = brain_store_band_count(w.max_beings);
-  for (std::uint32_t k = 0; k < bands; ++k)
-    plan_band(plan, brain_store_band(area, w.max_beings, k));
-  brain_workers_run(workers, {unit_run, &plan, plan.count});
+  // Unit k is band k, every cycle, so a band goes to the same thread each time.
+  for (std::uint32_t k = 0; k < bands; ++k) {
+    plan_band(plan.units[k], plan, brain_store_band(area, w.max_beings, k));
+  }
+  brain_workers_run(workers, {unit_run, &plan, bands});
 }

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::uint64_t field_mask = 0xFFFF;
 // How long an idle worker or the waiting caller spins before it sleeps: about one cycle of
 // the world outside the brain pass, so that a worker is still awake for the next pass.
 constexpr auto spin_time = std::chrono::microseconds(400);
@@ -32,28 +31,14 @@ bool spin_until(condition done) {
   }
 }
 
-// Claims and runs units of the job of `generation` until none is left.
-void units_work(brain_workers& p, std::uint32_t generation) {
-  std::uint64_t t = p.ticket.load(std::memory_order_acquire);
-  for (;;) {
-    if ((t >> 32) != generation) return;
-    const auto units = static_cast<std::uint32_t>((t >> 16) & field_mask);
-    const auto next = static_cast<std::uint32_t>(t & field_mask);
-    if (next >= units) return;
-    if (!p.ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel,
-                                        std::memory_order_acquire)) {
-      continue;
-    }
-    // The job stays as it is until every claimed unit is done.
-    p.job.run(p.job.context, next);
-    if (p.units_done.fetch_add(1, std::memory_order_acq_rel) + 1 == units) {
-      p.units_done.notify_all();
-    }
-    t = p.ticket.load(std::memory_order_acquire);
+// The units of the current job that belong to `participant` of `participants`.
+void units_work(const brain_workers& p, std::uint32_t participant, std::uint32_t participants) {
+  for (std::uint32_t u = participant; u < p.job.units; u += participants) {
+    p.job.run(p.job.context, u);
   }
 }
 
-void worker_main(brain_workers* p) {
+void worker_main(brain_workers* p, std::uint32_t participant) {
   std::uint32_t seen = 0;
   for (;;) {
     spin_until([&] { return p->generation.load(std::memory_order_acquire) != seen; });
@@ -64,7 +49,10 @@ void worker_main(brain_workers* p) {
     }
     seen = now;
     if (p->stopping.load(std::memory_order_acquire)) return;
-    units_work(*p, seen);
+    units_work(*p, participant, p->threads + 1);
+    if (p->finished.fetch_add(1, std::memory_order_acq_rel) + 1 == p->threads) {
+      p->finished.notify_all();
+    }
   }
 }
 
@@ -84,7 +72,7 @@ brain_workers* brain_workers_start(std::uint32_t threads) {
   if (threads > brain_threads_most) threads = brain_threads_most;
   for (std::uint32_t k = 0; k + 1 < threads; ++k) {
     try {
-      p->pool[k] = std::thread(worker_main, p);
+      p->pool[k] = std::thread(worker_main, p, k + 1);
     } catch (const std::system_error&) {
       break;  // fewer workers: the pass is the same, only slower
     }
@@ -107,24 +95,22 @@ std::uint32_t brain_workers_threads(const brain_workers* workers) {
 }
 
 void brain_workers_run(brain_workers* workers, const brain_job& job) {
-  if (workers == nullptr || workers->threads == 0 || job.units <= 1 || job.units > field_mask) {
+  if (workers == nullptr || workers->threads == 0 || job.units <= 1) {
     for (std::uint32_t u = 0; u < job.units; ++u) job.run(job.context, u);
     return;
   }
   brain_workers& p = *workers;
   p.job = job;
-  p.units_done.store(0, std::memory_order_relaxed);
-  const std::uint32_t generation = p.generation.load(std::memory_order_relaxed) + 1;
-  p.ticket.store(std::uint64_t{generation} << 32 | std::uint64_t{job.units} << 16,
-                 std::memory_order_release);
-  p.generation.store(generation, std::memory_order_release);
+  p.finished.store(0, std::memory_order_relaxed);
+  p.generation.fetch_add(1, std::memory_order_release);
   p.generation.notify_all();
-  units_work(p, generation);
+  units_work(p, 0, p.threads + 1);
 
-  spin_until([&] { return p.units_done.load(std::memory_order_acquire) == job.units; });
-  std::uint32_t done = p.units_done.load(std::memory_order_acquire);
-  while (done != job.units) {
-    p.units_done.wait(done, std::memory_order_acquire);
-    done = p.units_done.load(std::memory_order_acquire);
+  // Every worker finishes the job before the next may change it.
+  spin_until([&] { return p.finished.load(std::memory_order_acquire) == p.threads; });
+  std::uint32_t done = p.finished.load(std::memory_order_acquire);
+  while (done != p.threads) {
+    p.finished.wait(done, std::memory_order_acquire);
+    done = p.finished.load(std::memory_order_acquire);
   }
 }

@@ -3,6 +3,8 @@
 // The brains are independent, so the pass gives the same bytes on any number of threads.
 //   - A pass is a job of numbered units; the calling thread works on them too, so a record
 //     of one thread starts no thread at all.
+//   - Unit u always goes to the same thread (u mod the threads in all; the caller is 0), so a
+//     brain's bytes stay in the caches of the core that stepped them the cycle before.
 //   - A worker that finds no job spins briefly (the next pass usually follows within a
 //     cycle), then sleeps until woken.
 #pragma once
@@ -19,20 +21,17 @@ constexpr std::uint32_t brain_threads_default_most = 8;
 struct brain_job {
   void (*run)(void* context, std::uint32_t unit);
   void* context;
-  std::uint32_t units;  // below 65536
+  std::uint32_t units;
 };
 
 struct brain_workers {
   brain_kernel_kind kernel;  // the code that steps the brains
   std::uint32_t threads;     // worker threads running beside the caller
   std::thread pool[brain_threads_most - 1];
-  // generation << 32 | units << 16 | next unit: a unit is claimed by advancing it, and only
-  // while the generation is the one the worker was woken for.
-  std::atomic<std::uint64_t> ticket{0};
   std::atomic<std::uint32_t> generation{0};  // moves on for every job, and to stop
-  std::atomic<std::uint32_t> units_done{0};
+  std::atomic<std::uint32_t> finished{0};    // workers done with the current job
   std::atomic<bool> stopping{false};
-  brain_job job{};
+  brain_job job{};  // stays as it is until every worker has finished it
 };
 
 // The number of threads a program uses unless told otherwise: min(hardware threads, 8), at
