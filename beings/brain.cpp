@@ -21,6 +21,7 @@ struct pass_unit {
   std::uint8_t* previous;
   std::uint32_t stride;
   std::uint32_t width;
+  std::uint32_t owned;  // the lanes of the band among the width
   brain_lane_weights weights[brain_band_lanes_most];
 };
 
@@ -34,7 +35,7 @@ void unit_run(void* context, std::uint32_t unit) {
   const pass_plan& plan = *static_cast<const pass_plan*>(context);
   const pass_unit& u = plan.units[unit];
   if (u.width == 0) return;  // a band with nothing to step
-  brain_lanes_step(plan.kernel, u.current, u.previous, u.stride, u.width, u.weights);
+  brain_lanes_step(plan.kernel, u.current, u.previous, u.stride, u.width, u.owned, u.weights);
 }
 
 bool lanes_still(const brain_lane_weights* weights, std::uint32_t count) {
@@ -64,6 +65,7 @@ void plan_band(pass_unit& u, const pass_plan& plan, const brain_band& band) {
   u.previous = band.previous + first;
   u.stride = band.lanes;
   u.width = width;
+  u.owned = band.lanes - first < width ? band.lanes - first : width;
   for (std::uint32_t k = 0; k < brain_band_lanes_most; ++k) {
     u.weights[k] =
         first + k < brain_band_lanes_most ? lanes[first + k] : brain_lane_weights_still();
@@ -89,7 +91,7 @@ brain_lane_weights pass_weights(const std::uint16_t* triple, brain_mode mode) {
 
 void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2) {
   const brain_lane_weights k = brain_lane_weights_make(c0, c1, c2);
-  brain_lanes_step(brain_kernel_best(), grid, grid + brain_cell_count, 1, 1, &k);
+  brain_lanes_step(brain_kernel_best(), grid, grid + brain_cell_count, 1, 1, 1, &k);
 }
 
 void brains_cycle(world& w, brain_mode mode, brain_workers* workers) {

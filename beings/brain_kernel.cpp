@@ -66,6 +66,7 @@ template <std::uint32_t width>
 struct sweep_part {
   typename vectors<width>::u32 neighbours, value, previous, left;
   typename vectors<width>::u8 keep;
+  std::uint32_t own;  // the bytes of each row this part writes: its lanes in the band
 };
 
 // Cell i of one part. The neighbours are read from memory as they stand, so those below i
@@ -94,14 +95,15 @@ template <std::uint32_t width, bool wrap>
   s.left = sum >> byte_shift;
   const typename v::u8 result = top_bytes<width>(sum);
   const typename v::u8 kept = (value & s.keep) | (old & ~s.keep);
-  std::memcpy(here, &result, width);
-  std::memcpy(before, &kept, width);
+  std::memcpy(here, &result, s.own);
+  std::memcpy(before, &kept, s.own);
 }
 
 template <std::uint32_t width>
 [[gnu::always_inline]] inline void part_start(sweep_part<width>& s, const std::uint8_t* current,
-                                              std::size_t stride,
-                                              const brain_lane_weights* weights) {
+                                              std::size_t stride, const brain_lane_weights* weights,
+                                              std::uint32_t own) {
+  s.own = own;
   for (std::uint32_t k = 0; k < width; ++k) {
     s.neighbours[k] = weights[k].neighbours;
     s.value[k] = weights[k].value;
@@ -125,10 +127,13 @@ template <std::uint32_t width, std::uint32_t parts, bool wrap>
 template <std::uint32_t width, std::uint32_t parts>
 [[gnu::always_inline]] inline void vector_sweep(std::uint8_t* current, std::uint8_t* previous,
                                                 std::size_t stride,
-                                                const brain_lane_weights* weights) {
+                                                const brain_lane_weights* weights,
+                                                std::uint32_t own) {
   sweep_part<width> s[parts];
   for (std::uint32_t j = 0; j < parts; ++j) {
-    part_start<width>(s[j], current + j * width, stride, weights + j * width);
+    const std::uint32_t before = j * width;
+    const std::uint32_t part_own = own <= before ? 0 : own - before < width ? own - before : width;
+    part_start<width>(s[j], current + before, stride, weights + before, part_own);
   }
   for (std::uint32_t i = 0; i < plane; ++i) {
     cell_step<width, parts, true>(s, current, previous, stride, i);
@@ -183,13 +188,14 @@ template <std::uint32_t lanes>
 
 [[gnu::always_inline]] inline void lanes_sweep_at(std::uint32_t count, std::uint8_t* current,
                                                   std::uint8_t* previous, std::size_t stride,
+                                                  std::uint32_t own,
                                                   const brain_lane_weights* weights) {
   switch (count) {
     case 16:
-      vector_sweep<8, 2>(current, previous, stride, weights);
+      vector_sweep<8, 2>(current, previous, stride, weights, own);
       break;
     case 8:
-      vector_sweep<8, 1>(current, previous, stride, weights);
+      vector_sweep<8, 1>(current, previous, stride, weights, own);
       break;
     case 1:
       scalar_sweep<1>(current, previous, stride, weights);
@@ -200,8 +206,8 @@ template <std::uint32_t lanes>
 }
 
 void lanes_step_portable(std::uint32_t count, std::uint8_t* current, std::uint8_t* previous,
-                         std::size_t stride, const brain_lane_weights* weights) {
-  lanes_sweep_at(count, current, previous, stride, weights);
+                         std::size_t stride, std::uint32_t own, const brain_lane_weights* weights) {
+  lanes_sweep_at(count, current, previous, stride, own, weights);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -219,7 +225,36 @@ void lanes_step_portable(std::uint32_t count, std::uint8_t* current, std::uint8_
 struct avx2_part {
   __m256i neighbours, value, previous, left;
   __m128i keep;
+  std::uint32_t own;  // the bytes of each row this part writes: its lanes in the band
 };
+
+// The first `own` bytes of `bytes` to `at`: a narrow band's row is shorter than the register,
+// and a store into the next row would stall that row's loads, which follow at once.
+[[gnu::always_inline]] inline void avx2_bytes_store(std::uint8_t* at, __m128i bytes,
+                                                    std::uint32_t own) {
+  if (own == 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+    return;
+  }
+  if ((own & 8) != 0) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), bytes);
+    bytes = _mm_srli_si128(bytes, 8);
+    at += 8;
+  }
+  if ((own & 4) != 0) {
+    const std::uint32_t four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    std::memcpy(at, &four, 4);
+    bytes = _mm_srli_si128(bytes, 4);
+    at += 4;
+  }
+  if ((own & 2) != 0) {
+    const auto two = static_cast<std::uint16_t>(_mm_cvtsi128_si32(bytes));
+    std::memcpy(at, &two, 2);
+    bytes = _mm_srli_si128(bytes, 2);
+    at += 2;
+  }
+  if ((own & 1) != 0) *at = static_cast<std::uint8_t>(_mm_cvtsi128_si32(bytes));
+}
 
 [[gnu::always_inline]] inline __m256i avx2_wide(const std::uint8_t* at) {
   return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
@@ -230,8 +265,9 @@ struct avx2_part {
 }
 
 [[gnu::always_inline]] inline void avx2_part_start(avx2_part& s, const std::uint8_t* current,
-                                                   std::size_t stride,
-                                                   const brain_lane_weights* w) {
+                                                   std::size_t stride, const brain_lane_weights* w,
+                                                   std::uint32_t own) {
+  s.own = own;
   alignas(32) std::uint32_t n[8], v[8], p[8];
   alignas(16) std::uint8_t keep[16] = {};
   for (std::uint32_t k = 0; k < 8; ++k) {
@@ -273,8 +309,13 @@ template <bool wrap>
   s.left = _mm256_srli_epi32(sum, byte_shift);
   const __m128i words =
       _mm_packus_epi32(_mm256_castsi256_si128(s.left), _mm256_extracti128_si256(s.left, 1));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(here), _mm_packus_epi16(words, words));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(before), _mm_blendv_epi8(old, value, s.keep));
+  if (s.own == 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(here), _mm_packus_epi16(words, words));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(before), _mm_blendv_epi8(old, value, s.keep));
+  } else {
+    avx2_bytes_store(here, _mm_packus_epi16(words, words), s.own);
+    avx2_bytes_store(before, _mm_blendv_epi8(old, value, s.keep), s.own);
+  }
 }
 
 template <std::uint32_t parts, bool wrap>
@@ -287,11 +328,13 @@ template <std::uint32_t parts, bool wrap>
 
 template <std::uint32_t parts>
 [[gnu::always_inline]] inline void avx2_sweep(std::uint8_t* current, std::uint8_t* previous,
-                                              std::size_t stride,
-                                              const brain_lane_weights* weights) {
+                                              std::size_t stride, const brain_lane_weights* weights,
+                                              std::uint32_t own) {
   avx2_part s[parts];
   for (std::uint32_t j = 0; j < parts; ++j) {
-    avx2_part_start(s[j], current + 8 * j, stride, weights + 8 * j);
+    const std::uint32_t before = 8 * j;
+    const std::uint32_t part_own = own <= before ? 0 : own - before < 8 ? own - before : 8;
+    avx2_part_start(s[j], current + before, stride, weights + before, part_own);
   }
   for (std::uint32_t i = 0; i < plane; ++i) avx2_cell<parts, true>(s, current, previous, stride, i);
   for (std::uint32_t i = plane; i < cells - plane; ++i) {
@@ -307,6 +350,7 @@ template <std::uint32_t parts>
 struct avx2_row {
   avx2_part low, high;  // lanes 0-7 and 8-15
   __m128i keep;         // all sixteen lanes
+  std::uint32_t own;    // the bytes of each row the sweep writes
 };
 
 [[gnu::always_inline]] inline __m256i avx2_row_words(const std::uint8_t* at) {
@@ -348,19 +392,22 @@ template <bool wrap, std::uint32_t fixed>
   // The pack gives the words in the order 0-3 8-11 4-7 12-15; the 64-bit permute puts them right.
   const __m256i words =
       _mm256_permute4x64_epi64(_mm256_packus_epi32(s.low.left, s.high.left), 0xD8);
-  _mm_storeu_si128(
-      reinterpret_cast<__m128i*>(here),
-      _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(before), _mm_blendv_epi8(old, value, s.keep));
+  const std::uint32_t own = fixed != 0 ? 16 : s.own;
+  avx2_bytes_store(
+      here, _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)),
+      own);
+  avx2_bytes_store(before, _mm_blendv_epi8(old, value, s.keep), own);
 }
 
 template <std::uint32_t fixed>
 [[gnu::always_inline]] inline void avx2_row_sweep(std::uint8_t* current, std::uint8_t* previous,
                                                   std::size_t stride,
-                                                  const brain_lane_weights* weights) {
+                                                  const brain_lane_weights* weights,
+                                                  std::uint32_t own) {
   avx2_row s;
-  avx2_part_start(s.low, current, stride, weights);
-  avx2_part_start(s.high, current + 8, stride, weights + 8);
+  s.own = own;
+  avx2_part_start(s.low, current, stride, weights, 8);
+  avx2_part_start(s.high, current + 8, stride, weights + 8, 8);
   alignas(16) std::uint8_t keep[16];
   for (std::uint32_t k = 0; k < 16; ++k) keep[k] = weights[k].keep;
   s.keep = _mm_load_si128(reinterpret_cast<const __m128i*>(keep));
@@ -377,17 +424,17 @@ template <std::uint32_t fixed>
 
 // Called only when the processor has AVX2.
 void lanes_step_avx2(std::uint32_t count, std::uint8_t* current, std::uint8_t* previous,
-                     std::size_t stride, const brain_lane_weights* weights) {
+                     std::size_t stride, std::uint32_t own, const brain_lane_weights* weights) {
   switch (count) {
     case 16:
-      if (stride == 16) {
-        avx2_row_sweep<16>(current, previous, stride, weights);
+      if (stride == 16 && own == 16) {
+        avx2_row_sweep<16>(current, previous, stride, weights, own);
       } else {
-        avx2_row_sweep<0>(current, previous, stride, weights);
+        avx2_row_sweep<0>(current, previous, stride, weights, own);
       }
       break;
     case 8:
-      avx2_sweep<1>(current, previous, stride, weights);
+      avx2_sweep<1>(current, previous, stride, weights, own);
       break;
     case 1:
       scalar_sweep<1>(current, previous, stride, weights);
@@ -438,14 +485,14 @@ brain_kernel_kind brain_kernel_best() {
 }
 
 void brain_lanes_step(brain_kernel_kind kind, std::uint8_t* current, std::uint8_t* previous,
-                      std::uint32_t stride, std::uint32_t width,
+                      std::uint32_t stride, std::uint32_t width, std::uint32_t owned,
                       const brain_lane_weights* weights) {
 #ifdef VELDMOOR_BRAIN_AVX2
   if (kind == brain_kernel_kind::avx2 && brain_kernel_runs(kind)) {
-    lanes_step_avx2(width, current, previous, stride, weights);
+    lanes_step_avx2(width, current, previous, stride, owned, weights);
     return;
   }
 #endif
   (void)kind;
-  lanes_step_portable(width, current, previous, stride, weights);
+  lanes_step_portable(width, current, previous, stride, owned, weights);
 }

@@ -33,9 +33,10 @@ brain_kernel_kind brain_kernel_best();
 bool brain_kernel_runs(brain_kernel_kind kind);
 
 // One step of `width` lanes (16, 8 or 1), the first at current[0] and previous[0], cell i at
-// i * stride, weights[k] for lane k. Where stride < width the rows overlap: the lanes past the
-// stride must be held still, and each half must have width - stride bytes after its last row,
-// which the step reads and writes back unchanged. A kind the processor cannot run falls back
-// to portable.
+// i * stride, weights[k] for lane k. Only the first `owned` lanes (1 .. width) are written;
+// where they are fewer than width (the last, narrower band of a store) the lanes past them
+// must be held still, and each half must have width - owned bytes after its last row, which
+// the step reads. A kind the processor cannot run falls back to portable.
 void brain_lanes_step(brain_kernel_kind kind, std::uint8_t* current, std::uint8_t* previous,
-                      std::uint32_t stride, std::uint32_t width, const brain_lane_weights* weights);
+                      std::uint32_t stride, std::uint32_t width, std::uint32_t owned,
+                      const brain_lane_weights* weights);

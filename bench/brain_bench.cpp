@@ -99,7 +99,7 @@ void brain_band_step(benchmark::State& state) {
   std::uint8_t* current = band.data();
   std::uint8_t* previous = current + std::size_t{lanes} * brain_cell_count + 64;
   for (auto _ : state) {
-    brain_lanes_step(kind, current, previous, lanes, lanes, weights.data());
+    brain_lanes_step(kind, current, previous, lanes, lanes, lanes, weights.data());
     benchmark::ClobberMemory();
   }
   state.counters["ns_per_cell"] =

@@ -3,6 +3,7 @@
 // regions; with each kernel the processor runs and on any number of threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -195,7 +196,8 @@ TEST_F(BrainPass, EachKernelStepsEveryBandWidthAsThePlainRule) {
         naive_brain_step(want[k].data(), c0, c1, c2);
       }
       const std::vector<std::uint8_t> before = band;
-      brain_lanes_step(kind, band.data(), band.data() + half, stride, width, weights);
+      brain_lanes_step(kind, band.data(), band.data() + half, stride, width,
+                       std::min(width, stride), weights);
       for (std::uint32_t k = 0; k < stride; ++k) {
         for (std::uint32_t i = 0; i < 32768; ++i) {
           ASSERT_EQ(band[i * stride + k], want[k][i])
@@ -204,7 +206,7 @@ TEST_F(BrainPass, EachKernelStepsEveryBandWidthAsThePlainRule) {
               << "kernel " << int(kind) << " stride " << stride << " lane " << k << " cell " << i;
         }
       }
-      // the pads after each half are read and written back as they were
+      // the pads after each half are only read
       for (std::size_t at = std::size_t{stride} * 32768; at < half; ++at) {
         ASSERT_EQ(band[at], before[at]) << at;
         ASSERT_EQ(band[half + at], before[half + at]) << at;
