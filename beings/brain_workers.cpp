@@ -31,28 +31,54 @@ bool spin_until(condition done) {
   }
 }
 
-// The units of the current job that belong to `participant` of `participants`.
-void units_work(const brain_workers& p, std::uint32_t participant, std::uint32_t participants) {
-  for (std::uint32_t u = participant; u < p.job.units; u += participants) {
-    p.job.run(p.job.context, u);
+// Takes unit u for `generation` unless a thread of this or a later job has it.
+bool unit_claim(brain_workers& p, std::uint32_t u, std::uint32_t generation) {
+  std::uint32_t seen = p.claimed[u].load(std::memory_order_acquire);
+  while (static_cast<std::int32_t>(generation - seen) > 0) {
+    if (p.claimed[u].compare_exchange_weak(seen, generation, std::memory_order_acq_rel,
+                                           std::memory_order_acquire)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void unit_run(brain_workers& p, std::uint32_t u, std::uint32_t units) {
+  // The job stays as it is until this unit, claimed, is done.
+  p.job.run(p.job.context, u);
+  if (p.units_done.fetch_add(1, std::memory_order_acq_rel) + 1 == units) {
+    p.units_done.notify_all();
+  }
+}
+
+// The units of the job of `generation`: this participant's own first, then any left.
+void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participant,
+                std::uint32_t participants) {
+  const auto generation = static_cast<std::uint32_t>(current >> 32);
+  const auto units = static_cast<std::uint32_t>(current);
+  for (std::uint32_t u = participant; u < units; u += participants) {
+    if (unit_claim(p, u, generation)) unit_run(p, u, units);
+  }
+  for (std::uint32_t u = 0; u < units; ++u) {
+    if (u % participants != participant && unit_claim(p, u, generation)) unit_run(p, u, units);
   }
 }
 
 void worker_main(brain_workers* p, std::uint32_t participant) {
   std::uint32_t seen = 0;
+  const auto generation_of = [p] {
+    return static_cast<std::uint32_t>(p->current.load(std::memory_order_acquire) >> 32);
+  };
   for (;;) {
-    spin_until([&] { return p->generation.load(std::memory_order_acquire) != seen; });
-    std::uint32_t now = p->generation.load(std::memory_order_acquire);
-    while (now == seen) {
-      p->generation.wait(seen, std::memory_order_acquire);
-      now = p->generation.load(std::memory_order_acquire);
+    spin_until([&] { return generation_of() != seen; });
+    std::uint64_t now = p->current.load(std::memory_order_acquire);
+    while (static_cast<std::uint32_t>(now >> 32) == seen) {
+      p->current.wait(now, std::memory_order_acquire);
+      now = p->current.load(std::memory_order_acquire);
     }
-    seen = now;
+    seen = static_cast<std::uint32_t>(now >> 32);
     if (p->stopping.load(std::memory_order_acquire)) return;
-    units_work(*p, participant, p->threads + 1);
-    if (p->finished.fetch_add(1, std::memory_order_acq_rel) + 1 == p->threads) {
-      p->finished.notify_all();
-    }
+    units_work(*p, now, participant, p->threads + 1);
   }
 }
 
@@ -84,8 +110,8 @@ brain_workers* brain_workers_start(std::uint32_t threads) {
 void brain_workers_stop(brain_workers* workers) {
   if (workers == nullptr) return;
   workers->stopping.store(true, std::memory_order_release);
-  workers->generation.fetch_add(1, std::memory_order_acq_rel);
-  workers->generation.notify_all();
+  workers->current.fetch_add(std::uint64_t{1} << 32, std::memory_order_acq_rel);
+  workers->current.notify_all();
   for (std::uint32_t k = 0; k < workers->threads; ++k) workers->pool[k].join();
   delete workers;
 }
@@ -95,22 +121,25 @@ std::uint32_t brain_workers_threads(const brain_workers* workers) {
 }
 
 void brain_workers_run(brain_workers* workers, const brain_job& job) {
-  if (workers == nullptr || workers->threads == 0 || job.units <= 1) {
+  if (workers == nullptr || workers->threads == 0 || job.units <= 1 ||
+      job.units > brain_units_most) {
     for (std::uint32_t u = 0; u < job.units; ++u) job.run(job.context, u);
     return;
   }
   brain_workers& p = *workers;
   p.job = job;
-  p.finished.store(0, std::memory_order_relaxed);
-  p.generation.fetch_add(1, std::memory_order_release);
-  p.generation.notify_all();
-  units_work(p, 0, p.threads + 1);
+  p.units_done.store(0, std::memory_order_relaxed);
+  const auto generation =
+      static_cast<std::uint32_t>(p.current.load(std::memory_order_relaxed) >> 32) + 1;
+  const std::uint64_t current = std::uint64_t{generation} << 32 | job.units;
+  p.current.store(current, std::memory_order_release);
+  p.current.notify_all();
+  units_work(p, current, 0, p.threads + 1);
 
-  // Every worker finishes the job before the next may change it.
-  spin_until([&] { return p.finished.load(std::memory_order_acquire) == p.threads; });
-  std::uint32_t done = p.finished.load(std::memory_order_acquire);
-  while (done != p.threads) {
-    p.finished.wait(done, std::memory_order_acquire);
-    done = p.finished.load(std::memory_order_acquire);
+  spin_until([&] { return p.units_done.load(std::memory_order_acquire) == job.units; });
+  std::uint32_t done = p.units_done.load(std::memory_order_acquire);
+  while (done != job.units) {
+    p.units_done.wait(done, std::memory_order_acquire);
+    done = p.units_done.load(std::memory_order_acquire);
   }
 }

@@ -3,8 +3,12 @@
 // The brains are independent, so the pass gives the same bytes on any number of threads.
 //   - A pass is a job of numbered units; the calling thread works on them too, so a record
 //     of one thread starts no thread at all.
-//   - Unit u always goes to the same thread (u mod the threads in all; the caller is 0), so a
-//     brain's bytes stay in the caches of the core that stepped them the cycle before.
+//   - Unit u goes first to the same thread every pass (u mod the threads in all; the caller is
+//     0), so a brain's bytes stay in the caches of the core that stepped them the pass before.
+//     A thread that is done with its own units takes any still unclaimed, so a thread the
+//     system has put aside delays the pass by its own unit at most.
+//   - A unit is claimed by writing the job's generation into its slot, only over an older one:
+//     a worker that wakes late, after its job is done, finds nothing left to claim.
 //   - A worker that finds no job spins briefly (the next pass usually follows within a
 //     cycle), then sleeps until woken.
 #pragma once
@@ -17,6 +21,7 @@
 
 constexpr std::uint32_t brain_threads_most = 64;
 constexpr std::uint32_t brain_threads_default_most = 8;
+constexpr std::uint32_t brain_units_most = 64;  // a larger job runs on the caller alone
 
 struct brain_job {
   void (*run)(void* context, std::uint32_t unit);
@@ -28,10 +33,13 @@ struct brain_workers {
   brain_kernel_kind kernel;  // the code that steps the brains
   std::uint32_t threads;     // worker threads running beside the caller
   std::thread pool[brain_threads_most - 1];
-  std::atomic<std::uint32_t> generation{0};  // moves on for every job, and to stop
-  std::atomic<std::uint32_t> finished{0};    // workers done with the current job
+  // generation << 32 | units of the current job; the generation moves on for every job and to
+  // stop.
+  std::atomic<std::uint64_t> current{0};
+  std::atomic<std::uint32_t> claimed[brain_units_most] = {};  // the generation that took it
+  std::atomic<std::uint32_t> units_done{0};
   std::atomic<bool> stopping{false};
-  brain_job job{};  // stays as it is until every worker has finished it
+  brain_job job{};  // stays as it is until every unit of it is done
 };
 
 // The number of threads a program uses unless told otherwise: min(hardware threads, 8), at
