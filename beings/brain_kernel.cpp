@@ -351,7 +351,26 @@ struct avx2_row {
   avx2_part low, high;  // lanes 0-7 and 8-15
   __m128i keep;         // all sixteen lanes
   std::uint32_t own;    // the bytes of each row the sweep writes
+  // For weights of value and previous below 2^15: (c1 + c2, -c2) a lane, as 16-bit pairs.
+  __m256i pairs_low, pairs_high;
 };
+
+// Whether every lane's value weight c1 + c2 and previous weight c2 are below 2^15, so that
+// c1 + c2 times the value less c2 times the previous comes from one 16-bit multiply-add (the
+// birth triples and the frozen one are all such).
+[[gnu::always_inline]] inline bool avx2_row_pairs(avx2_row& s, const brain_lane_weights* w) {
+  alignas(32) std::int16_t pairs[2][16];
+  for (std::uint32_t k = 0; k < 16; ++k) {
+    const std::uint32_t value = w[k].value >> sum_scale;
+    const std::uint32_t previous = w[k].previous >> sum_scale;
+    if (value >= 32768 || previous >= 32768) return false;
+    pairs[k / 8][2 * (k % 8)] = static_cast<std::int16_t>(value);
+    pairs[k / 8][2 * (k % 8) + 1] = static_cast<std::int16_t>(-static_cast<std::int32_t>(previous));
+  }
+  s.pairs_low = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[0]));
+  s.pairs_high = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[1]));
+  return true;
+}
 
 [[gnu::always_inline]] inline __m256i avx2_row_words(const std::uint8_t* at) {
   return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
@@ -366,7 +385,7 @@ struct avx2_row {
 }
 
 // `fixed` is the stride when the compiler may know it (whole bands of 16), else 0.
-template <bool wrap, std::uint32_t fixed>
+template <bool wrap, std::uint32_t fixed, bool paired>
 [[gnu::always_inline]] inline void avx2_row_step(avx2_row& s, std::uint8_t* current,
                                                  std::uint8_t* previous, std::size_t stride,
                                                  std::uint32_t i) {
@@ -382,13 +401,33 @@ template <bool wrap, std::uint32_t fixed>
   std::uint8_t* before = previous + i * step;
   const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
   const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before));
-  const __m256i low =
-      avx2_half_sum(s.low, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(others)), value, old);
-  const __m256i high =
-      avx2_half_sum(s.high, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(others, 1)),
-                    _mm_srli_si128(value, 8), _mm_srli_si128(old, 8));
-  s.low.left = _mm256_srli_epi32(low, byte_shift);
-  s.high.left = _mm256_srli_epi32(high, byte_shift);
+  const __m256i others_low = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(others));
+  const __m256i others_high = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(others, 1));
+  if constexpr (paired) {
+    // Value and previous side by side as 16-bit pairs, one multiply-add a half; the exact
+    // difference is scaled like the rest of the sum.
+    const __m256i rest_low = _mm256_slli_epi32(
+        _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(value, old)), s.pairs_low),
+        sum_scale);
+    const __m256i rest_high = _mm256_slli_epi32(
+        _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(value, old)), s.pairs_high),
+        sum_scale);
+    s.low.left = _mm256_srli_epi32(
+        _mm256_add_epi32(
+            _mm256_mullo_epi32(s.low.neighbours, _mm256_add_epi32(s.low.left, others_low)),
+            rest_low),
+        byte_shift);
+    s.high.left = _mm256_srli_epi32(
+        _mm256_add_epi32(
+            _mm256_mullo_epi32(s.high.neighbours, _mm256_add_epi32(s.high.left, others_high)),
+            rest_high),
+        byte_shift);
+  } else {
+    s.low.left = _mm256_srli_epi32(avx2_half_sum(s.low, others_low, value, old), byte_shift);
+    s.high.left = _mm256_srli_epi32(
+        avx2_half_sum(s.high, others_high, _mm_srli_si128(value, 8), _mm_srli_si128(old, 8)),
+        byte_shift);
+  }
   // The pack gives the words in the order 0-3 8-11 4-7 12-15; the 64-bit permute puts them right.
   const __m256i words =
       _mm256_permute4x64_epi64(_mm256_packus_epi32(s.low.left, s.high.left), 0xD8);
@@ -397,6 +436,20 @@ template <bool wrap, std::uint32_t fixed>
       here, _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)),
       own);
   avx2_bytes_store(before, _mm_blendv_epi8(old, value, s.keep), own);
+}
+
+template <std::uint32_t fixed, bool paired>
+[[gnu::always_inline]] inline void avx2_row_cells(avx2_row& s, std::uint8_t* current,
+                                                  std::uint8_t* previous, std::size_t stride) {
+  for (std::uint32_t i = 0; i < plane; ++i) {
+    avx2_row_step<true, fixed, paired>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = plane; i < cells - plane; ++i) {
+    avx2_row_step<false, fixed, paired>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = cells - plane; i < cells; ++i) {
+    avx2_row_step<true, fixed, paired>(s, current, previous, stride, i);
+  }
 }
 
 template <std::uint32_t fixed>
@@ -411,14 +464,10 @@ template <std::uint32_t fixed>
   alignas(16) std::uint8_t keep[16];
   for (std::uint32_t k = 0; k < 16; ++k) keep[k] = weights[k].keep;
   s.keep = _mm_load_si128(reinterpret_cast<const __m128i*>(keep));
-  for (std::uint32_t i = 0; i < plane; ++i) {
-    avx2_row_step<true, fixed>(s, current, previous, stride, i);
-  }
-  for (std::uint32_t i = plane; i < cells - plane; ++i) {
-    avx2_row_step<false, fixed>(s, current, previous, stride, i);
-  }
-  for (std::uint32_t i = cells - plane; i < cells; ++i) {
-    avx2_row_step<true, fixed>(s, current, previous, stride, i);
+  if (avx2_row_pairs(s, weights)) {
+    avx2_row_cells<fixed, true>(s, current, previous, stride);
+  } else {
+    avx2_row_cells<fixed, false>(s, current, previous, stride);
   }
 }
 

@@ -173,43 +173,64 @@ TEST_F(BrainPass, MatchesThePlainPassForEveryModeKernelAndThreadCount) {
 TEST_F(BrainPass, EachKernelStepsEveryBandWidthAsThePlainRule) {
   // A band of 16, of 8 at either half, and rows narrower than the kernel (the last band of a
   // store), each lane with its own triple: every lane comes out as its brain stepped alone.
+  // Triples of any size; small ones (value and previous weights below 2^15, which the AVX2
+  // kernel forms with 16-bit multiplies), the largest such among them; and small ones but for
+  // one lane just past the limit in each weight.
   std::mt19937 generator(5);
+  const auto triple_draw = [&](int sizes, std::uint32_t k, std::uint16_t t[3]) {
+    t[0] = static_cast<std::uint16_t>(generator());
+    if (sizes == 0) {
+      t[1] = static_cast<std::uint16_t>(generator());
+      t[2] = static_cast<std::uint16_t>(generator());
+    } else if (k == 0) {
+      t[1] = 0, t[2] = sizes == 1 ? 32767 : 32768;  // c1 + c2 and c2 at the limit, or past it
+    } else if (k == 1) {
+      t[1] = sizes == 1 ? 32766 : 32767, t[2] = 1;  // c1 + c2 at the limit, or past it
+    } else {
+      t[1] = static_cast<std::uint16_t>(generator() % 16384);
+      t[2] = static_cast<std::uint16_t>(generator() % 16384);
+    }
+  };
   for (brain_kernel_kind kind : kernels_here()) {
     for (std::uint32_t stride : {16u, 10u, 8u, 2u, 1u}) {
-      const std::uint32_t width = stride > 8 ? 16 : 8;
-      const std::size_t half = std::size_t{stride} * 32768 + 64;
-      std::vector<std::uint8_t> band(2 * half);
-      for (std::uint8_t& cell : band) cell = static_cast<std::uint8_t>(generator());
-      std::vector<std::vector<std::uint8_t>> want(stride, std::vector<std::uint8_t>(grid_bytes));
-      brain_lane_weights weights[16];
-      for (std::uint32_t k = 0; k < 16; ++k) {
-        weights[k] = brain_lane_weights_still();
-        if (k >= stride) continue;
-        const auto c0 = static_cast<std::uint16_t>(generator());
-        const auto c1 = static_cast<std::uint16_t>(generator());
-        const auto c2 = static_cast<std::uint16_t>(generator());
-        weights[k] = brain_lane_weights_make(c0, c1, c2);
-        for (std::uint32_t i = 0; i < 32768; ++i) {
-          want[k][i] = band[i * stride + k];
-          want[k][32768 + i] = band[half + i * stride + k];
+      for (int sizes : {0, 1, 2}) {
+        const std::uint32_t width = stride > 8 ? 16 : 8;
+        const std::size_t half = std::size_t{stride} * 32768 + 64;
+        std::vector<std::uint8_t> band(2 * half);
+        for (std::uint8_t& cell : band) cell = static_cast<std::uint8_t>(generator());
+        std::vector<std::vector<std::uint8_t>> want(stride, std::vector<std::uint8_t>(grid_bytes));
+        brain_lane_weights weights[16];
+        for (std::uint32_t k = 0; k < 16; ++k) {
+          weights[k] = brain_lane_weights_still();
+          if (k >= stride) continue;
+          std::uint16_t t[3];
+          triple_draw(sizes, k, t);
+          const std::uint16_t c0 = t[0], c1 = t[1], c2 = t[2];
+          weights[k] = brain_lane_weights_make(c0, c1, c2);
+          for (std::uint32_t i = 0; i < 32768; ++i) {
+            want[k][i] = band[i * stride + k];
+            want[k][32768 + i] = band[half + i * stride + k];
+          }
+          naive_brain_step(want[k].data(), c0, c1, c2);
         }
-        naive_brain_step(want[k].data(), c0, c1, c2);
-      }
-      const std::vector<std::uint8_t> before = band;
-      brain_lanes_step(kind, band.data(), band.data() + half, stride, width,
-                       std::min(width, stride), weights);
-      for (std::uint32_t k = 0; k < stride; ++k) {
-        for (std::uint32_t i = 0; i < 32768; ++i) {
-          ASSERT_EQ(band[i * stride + k], want[k][i])
-              << "kernel " << int(kind) << " stride " << stride << " lane " << k << " cell " << i;
-          ASSERT_EQ(band[half + i * stride + k], want[k][32768 + i])
-              << "kernel " << int(kind) << " stride " << stride << " lane " << k << " cell " << i;
+        const std::vector<std::uint8_t> before = band;
+        brain_lanes_step(kind, band.data(), band.data() + half, stride, width,
+                         std::min(width, stride), weights);
+        for (std::uint32_t k = 0; k < stride; ++k) {
+          for (std::uint32_t i = 0; i < 32768; ++i) {
+            ASSERT_EQ(band[i * stride + k], want[k][i])
+                << "kernel " << int(kind) << " stride " << stride << " sizes " << sizes << " lane "
+                << k << " cell " << i;
+            ASSERT_EQ(band[half + i * stride + k], want[k][32768 + i])
+                << "kernel " << int(kind) << " stride " << stride << " sizes " << sizes << " lane "
+                << k << " cell " << i;
+          }
         }
-      }
-      // the pads after each half are only read
-      for (std::size_t at = std::size_t{stride} * 32768; at < half; ++at) {
-        ASSERT_EQ(band[at], before[at]) << at;
-        ASSERT_EQ(band[half + at], before[half + at]) << at;
+        // the pads after each half are only read
+        for (std::size_t at = std::size_t{stride} * 32768; at < half; ++at) {
+          ASSERT_EQ(band[at], before[at]) << at;
+          ASSERT_EQ(band[half + at], before[half + at]) << at;
+        }
       }
     }
   }
