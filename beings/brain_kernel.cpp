@@ -95,8 +95,13 @@ template <std::uint32_t width, bool wrap>
   s.left = sum >> byte_shift;
   const typename v::u8 result = top_bytes<width>(sum);
   const typename v::u8 kept = (value & s.keep) | (old & ~s.keep);
-  std::memcpy(here, &result, s.own);
-  std::memcpy(before, &kept, s.own);
+  if (s.own == width) {
+    std::memcpy(here, &result, width);
+    std::memcpy(before, &kept, width);
+  } else {
+    std::memcpy(here, &result, s.own);
+    std::memcpy(before, &kept, s.own);
+  }
 }
 
 template <std::uint32_t width>
