@@ -231,7 +231,31 @@ struct avx2_part {
   __m256i neighbours, value, previous, left;
   __m128i keep;
   std::uint32_t own;  // the bytes of each row this part writes: its lanes in the band
+  // For weights of value and previous below 2^15: (c1 + c2, -c2) a lane, as 16-bit pairs.
+  __m256i pairs;
 };
+
+// Whether each of the 8 lanes' value weight c1 + c2 and previous weight c2 are below 2^15,
+// so that c1 + c2 times the value less c2 times the previous comes from one 16-bit
+// multiply-add (the birth triples and the frozen one are all such); the pairs if so.
+[[gnu::always_inline]] inline bool avx2_pairs_make(const brain_lane_weights* w, __m256i& pairs) {
+  alignas(32) std::int16_t words[16];
+  for (std::uint32_t k = 0; k < 8; ++k) {
+    const std::uint32_t value = w[k].value >> sum_scale;
+    const std::uint32_t previous = w[k].previous >> sum_scale;
+    if (value >= 32768 || previous >= 32768) return false;
+    words[2 * k] = static_cast<std::int16_t>(value);
+    words[2 * k + 1] = static_cast<std::int16_t>(-static_cast<std::int32_t>(previous));
+  }
+  pairs = _mm256_load_si256(reinterpret_cast<const __m256i*>(words));
+  return true;
+}
+
+// Value and previous bytes of 8 lanes, interleaved, as 16-bit pairs: one multiply-add; the
+// exact difference is scaled like the rest of the sum.
+[[gnu::always_inline]] inline __m256i avx2_pairs_rest(__m128i interleaved, __m256i pairs) {
+  return _mm256_slli_epi32(_mm256_madd_epi16(_mm256_cvtepu8_epi16(interleaved), pairs), sum_scale);
+}
 
 // The first `own` bytes of `bytes` to `at`: a narrow band's row is shorter than the register,
 // and a store into the next row would stall that row's loads, which follow at once.
@@ -289,7 +313,7 @@ struct avx2_part {
   s.left = avx2_wide(current + (cells - 1) * stride);
 }
 
-template <bool wrap>
+template <bool wrap, bool paired>
 [[gnu::always_inline]] inline void avx2_part_step(avx2_part& s, std::uint8_t* current,
                                                   std::uint8_t* previous, std::size_t stride,
                                                   std::uint32_t i) {
@@ -306,8 +330,13 @@ template <bool wrap>
   const __m128i value = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(here));
   const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(before));
   // Only the add, the multiply and the add after it wait for the cell before.
-  const __m256i rest = _mm256_sub_epi32(_mm256_mullo_epi32(s.value, _mm256_cvtepu8_epi32(value)),
-                                        _mm256_mullo_epi32(s.previous, _mm256_cvtepu8_epi32(old)));
+  __m256i rest;
+  if constexpr (paired) {
+    rest = avx2_pairs_rest(_mm_unpacklo_epi8(value, old), s.pairs);
+  } else {
+    rest = _mm256_sub_epi32(_mm256_mullo_epi32(s.value, _mm256_cvtepu8_epi32(value)),
+                            _mm256_mullo_epi32(s.previous, _mm256_cvtepu8_epi32(old)));
+  }
   const __m256i sum = _mm256_add_epi32(
       _mm256_mullo_epi32(s.neighbours, _mm256_add_epi32(s.left, _mm256_cvtepu16_epi32(others))),
       rest);
@@ -323,30 +352,31 @@ template <bool wrap>
   }
 }
 
-template <std::uint32_t parts, bool wrap>
-[[gnu::always_inline]] inline void avx2_cell(avx2_part* s, std::uint8_t* current,
-                                             std::uint8_t* previous, std::size_t stride,
-                                             std::uint32_t i) {
-  avx2_part_step<wrap>(s[0], current, previous, stride, i);
-  if constexpr (parts == 2) avx2_part_step<wrap>(s[1], current + 8, previous + 8, stride, i);
-}
-
-template <std::uint32_t parts>
-[[gnu::always_inline]] inline void avx2_sweep(std::uint8_t* current, std::uint8_t* previous,
-                                              std::size_t stride, const brain_lane_weights* weights,
-                                              std::uint32_t own) {
-  avx2_part s[parts];
-  for (std::uint32_t j = 0; j < parts; ++j) {
-    const std::uint32_t before = 8 * j;
-    const std::uint32_t part_own = own <= before ? 0 : own - before < 8 ? own - before : 8;
-    avx2_part_start(s[j], current + before, stride, weights + before, part_own);
+template <bool paired>
+[[gnu::always_inline]] inline void avx2_part_cells(avx2_part& s, std::uint8_t* current,
+                                                   std::uint8_t* previous, std::size_t stride) {
+  for (std::uint32_t i = 0; i < plane; ++i) {
+    avx2_part_step<true, paired>(s, current, previous, stride, i);
   }
-  for (std::uint32_t i = 0; i < plane; ++i) avx2_cell<parts, true>(s, current, previous, stride, i);
   for (std::uint32_t i = plane; i < cells - plane; ++i) {
-    avx2_cell<parts, false>(s, current, previous, stride, i);
+    avx2_part_step<false, paired>(s, current, previous, stride, i);
   }
   for (std::uint32_t i = cells - plane; i < cells; ++i) {
-    avx2_cell<parts, true>(s, current, previous, stride, i);
+    avx2_part_step<true, paired>(s, current, previous, stride, i);
+  }
+}
+
+// Eight lanes, one 8-byte row (or fewer lanes of a narrow band) a cell.
+[[gnu::always_inline]] inline void avx2_part_sweep(std::uint8_t* current, std::uint8_t* previous,
+                                                   std::size_t stride,
+                                                   const brain_lane_weights* weights,
+                                                   std::uint32_t own) {
+  avx2_part s;
+  avx2_part_start(s, current, stride, weights, own);
+  if (avx2_pairs_make(weights, s.pairs)) {
+    avx2_part_cells<true>(s, current, previous, stride);
+  } else {
+    avx2_part_cells<false>(s, current, previous, stride);
   }
 }
 
@@ -360,21 +390,9 @@ struct avx2_row {
   __m256i pairs_low, pairs_high;
 };
 
-// Whether every lane's value weight c1 + c2 and previous weight c2 are below 2^15, so that
-// c1 + c2 times the value less c2 times the previous comes from one 16-bit multiply-add (the
-// birth triples and the frozen one are all such).
+// The pairs of all sixteen lanes, when every lane's weights allow them.
 [[gnu::always_inline]] inline bool avx2_row_pairs(avx2_row& s, const brain_lane_weights* w) {
-  alignas(32) std::int16_t pairs[2][16];
-  for (std::uint32_t k = 0; k < 16; ++k) {
-    const std::uint32_t value = w[k].value >> sum_scale;
-    const std::uint32_t previous = w[k].previous >> sum_scale;
-    if (value >= 32768 || previous >= 32768) return false;
-    pairs[k / 8][2 * (k % 8)] = static_cast<std::int16_t>(value);
-    pairs[k / 8][2 * (k % 8) + 1] = static_cast<std::int16_t>(-static_cast<std::int32_t>(previous));
-  }
-  s.pairs_low = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[0]));
-  s.pairs_high = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs[1]));
-  return true;
+  return avx2_pairs_make(w, s.pairs_low) && avx2_pairs_make(w + 8, s.pairs_high);
 }
 
 [[gnu::always_inline]] inline __m256i avx2_row_words(const std::uint8_t* at) {
@@ -411,12 +429,8 @@ template <bool wrap, std::uint32_t fixed, bool paired>
   if constexpr (paired) {
     // Value and previous side by side as 16-bit pairs, one multiply-add a half; the exact
     // difference is scaled like the rest of the sum.
-    const __m256i rest_low = _mm256_slli_epi32(
-        _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(value, old)), s.pairs_low),
-        sum_scale);
-    const __m256i rest_high = _mm256_slli_epi32(
-        _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm_unpackhi_epi8(value, old)), s.pairs_high),
-        sum_scale);
+    const __m256i rest_low = avx2_pairs_rest(_mm_unpacklo_epi8(value, old), s.pairs_low);
+    const __m256i rest_high = avx2_pairs_rest(_mm_unpackhi_epi8(value, old), s.pairs_high);
     s.low.left = _mm256_srli_epi32(
         _mm256_add_epi32(
             _mm256_mullo_epi32(s.low.neighbours, _mm256_add_epi32(s.low.left, others_low)),
@@ -488,7 +502,7 @@ void lanes_step_avx2(std::uint32_t count, std::uint8_t* current, std::uint8_t* p
       }
       break;
     case 8:
-      avx2_sweep<1>(current, previous, stride, weights, own);
+      avx2_part_sweep(current, previous, stride, weights, own);
       break;
     case 1:
       scalar_sweep<1>(current, previous, stride, weights);
