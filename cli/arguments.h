@@ -16,6 +16,8 @@ struct run_options {
   bool seed_given = false;  // without --seed the clock picks one, and the run prints it
   std::uint64_t cycles = cycles_per_day;
   std::string load;  // each file name empty when not asked for
+  std::string script;
+  std::string trace;  // where the first run of the script is traced
   std::string save;
   std::string xml;
   std::string dump_brains;
@@ -23,7 +25,10 @@ struct run_options {
   std::string dump_weather;
   std::string stats;
   std::uint32_t stats_every = 60;
-  std::uint32_t threads = 0;  // 0: VELDMOOR_THREADS, or the default
+  std::uint64_t save_every = 0;      // 0: --save only at the end
+  std::string snapshot;              // folder of the pictures of the views; empty for none
+  std::uint64_t snapshot_every = 0;  // a sheet every this many cycles; 0 for none
+  std::uint32_t threads = 0;         // 0: VELDMOOR_THREADS, or the default
   bool quiet = false;
 };
 
@@ -44,6 +49,10 @@ struct cli_arguments {
 // Fills `parsed` from the command line. -1 to go on with the command; otherwise the exit status
 // to end with at once: 0 after printing the help, 2 after one line naming the bad argument.
 int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed);
+
+// The most beings `bench --beings` accepts: births never fill the last slot of the largest
+// being table a world can have.
+std::uint32_t bench_beings_limit();
 
 // A whole decimal number from low to high, without sign or spaces; false when the text is not.
 bool whole_number_parse(const std::string& text, std::uint64_t low, std::uint64_t high,

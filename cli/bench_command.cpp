@@ -5,18 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "beings/being.h"
 #include "beings/brain.h"
 #include "beings/brain_workers.h"
+#include "beings/refresh_flags.h"
 #include "bench/naive_brain.h"
-#include "beings/being.h"
 #include "cli/brain_threads.h"
-
 #include "cli/engine_errors.h"
 #include "cli/exit_status.h"
 #include "cli/messages.h"
 #include "core/random.h"
+#include "display/views.h"
 #include "world/first_generation.h"
 #include "world/world_cycle.h"
+#include "world/world_frame.h"
 #include "world/world_open.h"
 
 namespace {
@@ -33,7 +35,7 @@ int world_fill(simulation& sim, std::uint32_t beings, bool first) {
   world& w = sim.w;
   // Births never fill the last slot.
   if (beings > w.max_beings - 1) {
-    message_print("--beings " + std::to_string(beings) + ": a world here holds at most " +
+    message_print("--beings " + std::to_string(beings) + ": a world here holds 1 to " +
                   std::to_string(w.max_beings - 1) + " beings");
     return exit_bad_arguments;
   }
@@ -79,14 +81,29 @@ double naive_time(const simulation& sim, std::uint64_t cycles) {
   return seconds_since(start) / (static_cast<double>(cycles) * w.number_beings);
 }
 
+// Seconds a frame takes to compose all four views, the weather shown, over `frames` frames.
+double frame_time(simulation& sim, std::uint64_t frames) {
+  constexpr std::uint8_t all_views = refresh_meters | refresh_brain | refresh_terrain | refresh_map;
+  brain_view_state view = {0, 118, 0};
+  const view_buffers buffers = world_view_buffers(sim);
+  const auto start = bench_clock::now();
+  for (std::uint64_t f = 0; f < frames; ++f) {
+    views_compose(sim.w, buffers, view, compose_clock{static_cast<std::uint32_t>(f), 0}, all_views,
+                  1);
+  }
+  return seconds_since(start) / static_cast<double>(frames);
+}
+
 // The brain pass alone on the world as the cycles left it, on the workers and on one thread,
-// and the plain pass beside them.
-void pass_figures(simulation& sim, brain_workers* workers, std::uint64_t cycles) {
+// the plain pass beside them, and the drawing of a frame against a whole cycle.
+void pass_figures(simulation& sim, brain_workers* workers, std::uint64_t cycles,
+                  double cycle_seconds) {
   const double cell = brain_cell_count;
   const std::uint32_t threads = brain_workers_threads(workers);
   const double threaded = pass_time(sim, workers, cycles);
   const double alone = pass_time(sim, nullptr, cycles);
   const double naive = naive_time(sim, cycles / 20 > 2 ? cycles / 20 : 2);
+  const double frame = frame_time(sim, cycles / 4 > 2 ? cycles / 4 : 2);
   std::printf(
       "  brain pass, %u threads: %.0f being-cycles per second, %.3f ns per cell, %.1f x the "
       "plain pass\n",
@@ -97,6 +114,8 @@ void pass_figures(simulation& sim, brain_workers* workers, std::uint64_t cycles)
       1 / alone, 1e9 * alone / cell, naive / alone);
   std::printf("  plain pass: %.0f being-cycles per second, %.3f ns per cell\n", 1 / naive,
               1e9 * naive / cell);
+  std::printf("  views_compose, all four views: %.3f ms a frame, %.2f of a cycle\n", 1e3 * frame,
+              cycle_seconds > 0 ? frame / cycle_seconds : 0);
 }
 
 }  // namespace
@@ -113,7 +132,8 @@ int bench_command(const bench_options& options) {
   }
   brain_workers* workers = cli_brain_threads_start(sim, options.threads);
   std::printf(
-      "brain pass on %u threads (%s kernel)\n", brain_workers_threads(workers),
+      "brain pass on %u %s (%s kernel)\n", brain_workers_threads(workers),
+      brain_workers_threads(workers) == 1 ? "thread" : "threads",
       workers != nullptr && workers->kernel == brain_kernel_kind::avx2 ? "AVX2" : "portable");
   // Opening a new world: the island, the weather and the first beings.
   constexpr int opens = 5;
@@ -140,12 +160,14 @@ int bench_command(const bench_options& options) {
         static_cast<std::uint32_t>(sim.engine.being_steps_sum) - steps_before;
     double seconds = std::chrono::duration<double>(stop - start).count();
     double rate = seconds > 0 ? being_cycles / seconds : 0;
+    const std::uint32_t at_end = sim.w.number_beings;
     std::printf(
-        "%u beings: %llu cycles, %u being-cycles in %.3f s: %.0f being-cycles per second"
-        " (%u beings at the end)\n",
-        populations[k], static_cast<unsigned long long>(options.cycles), being_cycles, seconds,
-        rate, sim.w.number_beings);
-    pass_figures(sim, workers, options.cycles);
+        "%u %s: %llu %s, %u being-cycles in %.3f s: %.0f being-cycles per second"
+        " (%u %s at the end)\n",
+        populations[k], populations[k] == 1 ? "being" : "beings",
+        static_cast<unsigned long long>(options.cycles), options.cycles == 1 ? "cycle" : "cycles",
+        being_cycles, seconds, rate, at_end, at_end == 1 ? "being" : "beings");
+    pass_figures(sim, workers, options.cycles, seconds / static_cast<double>(options.cycles));
     std::fflush(stdout);
   }
   cli_brain_threads_stop(sim, workers);

@@ -26,23 +26,33 @@ TEST(CliTerminal, ProgressBarOnATerminalUnlessQuiet) {
   cli_result nothing_to_run =
       cli_run_on_terminal(dir.path, {"run", "--seed", "9", "--cycles", "0"});
   EXPECT_EQ(nothing_to_run.status, 0) << nothing_to_run.out;
-  EXPECT_EQ(nothing_to_run.out, "");
+  // no bar: the summary line is all that shows
+  EXPECT_EQ(nothing_to_run.out.rfind("veldmoor-cli: 0 cycles run, ", 0), 0u) << nothing_to_run.out;
+  EXPECT_EQ(cli_lines(nothing_to_run.out).size(), 1u) << nothing_to_run.out;
 }
 
 TEST(CliTerminal, MessagesTakeTheBarsLine) {
   temp_directory dir;
-  cli_result r = cli_run_on_terminal(
+  cli_result r = cli_run_on_terminal(dir.path, {"run", "--seed", "9", "--cycles", "10"});
+  EXPECT_EQ(r.status, 0);
+  // the summary starts on a line of its own after the finished bar
+  EXPECT_NE(r.out.find("cycle 10 of 10"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nveldmoor-cli: 10 cycles run"), std::string::npos) << r.out;
+
+  // an output that cannot be written is named before any bar is drawn
+  cli_result refused = cli_run_on_terminal(
       dir.path, {"run", "--seed", "9", "--cycles", "10", "--save", "no-folder/w.vld"});
-  EXPECT_EQ(r.status, 5);
-  // the message starts on a line of its own after the finished bar
-  EXPECT_NE(r.out.find("\nveldmoor-cli: 'no-folder/w.vld'"), std::string::npos) << r.out;
+  EXPECT_EQ(refused.status, 5);
+  EXPECT_EQ(refused.out.rfind("veldmoor-cli: 'no-folder/w.vld'", 0), 0u) << refused.out;
+  EXPECT_EQ(refused.out.find("cycle 0 of 10"), std::string::npos) << refused.out;
 }
 
 // The lines that open a population's figures; the brain pass's lines follow each.
 std::vector<std::string> population_lines(const std::string& out) {
   std::vector<std::string> found;
   for (const std::string& line : cli_lines(out)) {
-    if (line.find(" beings: ") != std::string::npos) found.push_back(line);
+    if (line.find(" beings: ") != std::string::npos || line.find(" being: ") != std::string::npos)
+      found.push_back(line);
   }
   return found;
 }
@@ -58,6 +68,13 @@ TEST(CliBench, OneLinePerPopulation) {
   EXPECT_NE(r.out.find("brain pass on 2 threads"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("brain pass, 1 thread: "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("x the plain pass"), std::string::npos) << r.out;
+
+  // one of each in the singular
+  cli_result one = cli_run(dir.path, {"bench", "--beings", "1", "--cycles", "1"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  lines = population_lines(one.out);
+  ASSERT_EQ(lines.size(), 1u) << one.out;
+  EXPECT_EQ(lines[0].rfind("1 being: 1 cycle, ", 0), 0u) << one.out;
 
   cli_result usual = cli_run(dir.path, {"bench", "--cycles", "2"});
   ASSERT_EQ(usual.status, 0) << usual.err;
