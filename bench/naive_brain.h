@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "core/random.h"
 #include "beings/world_record.h"
+#include "core/random.h"
 
 // One step of the rule over a plain 65536-byte grid (current half, then previous half).
 void naive_brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2);
