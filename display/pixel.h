@@ -39,6 +39,11 @@ struct indexed_ink {
 
 // Clears the bit of pixel (x, y) in the 1-bit image `buffer` (never sets one); returns 0.
 std::int32_t pixel_draw_mono(std::int32_t x, std::int32_t y, void* buffer);
+// Whether pixel (x, y), both inside the image, of the 1-bit image `buffer` is background
+// (its bit set) rather than ink: what pixel_draw_mono writes, read back.
+inline bool pixel_mono_is_background(const std::uint8_t* buffer, std::uint32_t x, std::uint32_t y) {
+  return ((buffer[32 * y + x / 8] >> (7 - (x & 7))) & 1) != 0;
+}
 // Writes the ink's index at byte x | (y * 256) of the ink's buffer; returns 0.
 std::int32_t pixel_draw_indexed(std::int32_t x, std::int32_t y, void* ink);
 
