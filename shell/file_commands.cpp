@@ -1,5 +1,6 @@
 #include "shell/file_commands.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,16 +31,23 @@ void file_error(const char* text, const char* path, const disk_problem* problem)
   platform_message_box(text, file_error_caption, detail.c_str(), message_icon::none);
 }
 
-// The fixed text for a failed read, by what failed.
+// The fixed text for a failed read, by what failed. A folder opens for reading and fails in
+// the read.
 const char* read_problem_text(const disk_problem& problem) {
   if (std::strcmp(problem.action, "cannot open") == 0) return text_invalid_handle;
   return text_no_read;
 }
 
+// A folder, or a descriptor open only for reading, cannot be opened for writing at all: the
+// same failure as a missing or forbidden folder, not a failed transfer.
+bool problem_is_not_writable(const disk_problem& problem) {
+  return problem.error_number == EISDIR || problem.error_number == EBADF;
+}
+
 // The fixed text for a failed save, by what failed.
 const char* write_problem_text(const disk_problem& problem) {
   if (std::strcmp(problem.action, "cannot open") == 0 ||
-      std::strcmp(problem.action, "cannot create") == 0) {
+      std::strcmp(problem.action, "cannot create") == 0 || problem_is_not_writable(problem)) {
     return text_invalid_handle;
   }
   return text_no_write;
