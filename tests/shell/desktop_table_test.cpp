@@ -396,3 +396,31 @@ TEST_F(DesktopTable, AViewsCloseBoxHidesItAsItsHideItemAndTheControlsEndsTheProg
 }
 
 }  // namespace
+
+namespace {
+
+// With the button held the window keeps the pointer, so positions past its left or top edge
+// arrive as negative numbers; they are pointer positions off that edge, not far right.
+TEST_F(DesktopTable, AHeldPointerDraggedPastTheLeftOrTopEdgeActsThere) {
+  command(menu_pause);
+  shell_key_down(shell, map(), shell_key::control);
+  shell_button_down(shell, map());
+  shell_pointer_move(shell, -5, -70);
+  frame();
+  EXPECT_EQ(selected().location_x, 0);
+  EXPECT_EQ(selected().location_y, 0);
+  shell_pointer_move(shell, 300, 40);
+  frame();
+  EXPECT_EQ(selected().location_x, 16383);
+  EXPECT_EQ(selected().location_y, 40 * 64);
+  shell_button_up(shell);
+  shell_key_up(shell, shell_key::control);
+  // Off the Terrain's left edge at mid height is its left triangle: facing - 1.
+  std::uint8_t facing = selected().facing;
+  shell_button_down(shell, terrain());
+  shell_pointer_move(shell, -20, 128);
+  frame();
+  EXPECT_EQ(selected().facing, static_cast<std::uint8_t>(facing - 1));
+}
+
+}  // namespace
