@@ -1,5 +1,7 @@
 #include "shell/file_commands.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -88,6 +90,14 @@ std::uint8_t file_open(shell_state& shell, file_kind kind) {
 
   std::vector<std::uint8_t> bytes;
   disk_problem problem{};
+  // A named pipe or a device would hold the program in the open or the read until some other
+  // program writes to it or without end; only files (and folders, which fail in the read) go on.
+  struct stat status;
+  if (stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    problem = {"cannot open: not a regular file", 0};
+    file_error(text_invalid_handle, path, &problem);
+    return 0;
+  }
   if (disk_file_read(path, file_read_limit, bytes, problem) != 0) {
     file_error(read_problem_text(problem), path, &problem);
     return 0;

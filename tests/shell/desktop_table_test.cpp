@@ -365,3 +365,44 @@ TEST_F(DesktopTable, AHeldPointerDraggedPastTheLeftOrTopEdgeActsThere) {
 }
 
 }  // namespace
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A named pipe chosen in the open dialog would block the program in the open until some other
+// program writes to it. It is refused at once; should it ever block again, the helper thread
+// lets the test end (and fail) after a few seconds.
+TEST_F(DesktopDisk, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+  fs::path pipe = folder.path / "pipe.vld";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::thread release([&]() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < until) {
+      int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  auto start = std::chrono::steady_clock::now();
+  for (std::uint32_t id : {menu_open, menu_open_script}) {
+    fake.answers.push_back({dialog_outcome::chosen, pipe.string()});
+    command(id);
+  }
+  auto waited = std::chrono::steady_clock::now() - start;
+  release.join();
+  EXPECT_LT(waited, std::chrono::seconds(2));
+  ASSERT_EQ(fake.messages.size(), 2u);
+  for (const fake_message& m : fake.messages) {
+    EXPECT_EQ(m.text, "Invalid file handle");
+    EXPECT_NE(m.detail.find("pipe.vld"), std::string::npos);
+  }
+  EXPECT_EQ(title(), "Veldmoor");
+}
+
+}  // namespace
