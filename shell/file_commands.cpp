@@ -10,6 +10,7 @@
 #include "core/error_report.h"
 #include "files/world_file.h"
 #include "io/disk_file.h"
+#include "io/file_target.h"
 #include "shell/platform.h"
 #include "shell/shell_state.h"
 #include "world/world_script.h"
@@ -134,7 +135,14 @@ std::uint8_t file_save(shell_state& shell) {
     file_error(text_no_write, shell.current_path, nullptr);
   } else {
     disk_problem problem{};
-    if (disk_file_write(shell.current_path, text.bytes, text.length, problem) != 0) {
+    // A world goes into a file: a named pipe or a device would hold the program in the open
+    // until some other program reads, and keeps nothing that could be opened again.
+    file_target target{};
+    if (file_target_resolve(shell.current_path, target, problem) == 0 &&
+        target.kind != file_target_kind::file) {
+      problem = {"cannot open: not a regular file", 0};
+      file_error(text_invalid_handle, shell.current_path, &problem);
+    } else if (disk_file_write(shell.current_path, text.bytes, text.length, problem) != 0) {
       file_error(write_problem_text(problem), shell.current_path, &problem);
     } else {
       saved = 1;

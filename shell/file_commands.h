@@ -44,7 +44,8 @@ const char* path_file_name(const char* path);
 // did. 1 when the loader accepted the bytes, 0 otherwise (cancel, disk failure, refusal).
 std::uint8_t file_open(shell_state& shell, file_kind kind);
 
-// Writes the world's tagged text to current_path. 1 on success, 0 after its message.
+// Writes the world's tagged text to current_path, which must name a file (or a new one), not
+// a pipe or a device. 1 on success, 0 after its message.
 std::uint8_t file_save(shell_state& shell);
 
 // Save dialog, completion, then file_save. 1 only when the file was written, and only then do

@@ -406,3 +406,34 @@ TEST_F(DesktopDisk, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
 }
 
 }  // namespace
+
+#include <signal.h>
+
+namespace {
+
+// Saving onto a named pipe would wait in the open for a reader; it is refused at once, like
+// any name that is no file. The helper thread keeps opening the pipe for reading, so that a
+// save that did wait would end (and fail the test) instead of hanging it.
+TEST_F(DesktopDisk, SaveAsOntoANamedPipeIsRefusedWithoutWaitingForAReader) {
+  signal(SIGPIPE, SIG_IGN);
+  fs::path pipe = folder.path / "pipe.vld";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::thread release([&]() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < until) {
+      int fd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (fd >= 0) close(fd);
+    }
+  });
+  fake.answers.push_back({dialog_outcome::chosen, pipe.string()});
+  command(menu_save_as);
+  release.join();
+  ASSERT_EQ(fake.messages.size(), 1u);
+  EXPECT_EQ(fake.messages[0].text, "Invalid file handle");
+  EXPECT_NE(fake.messages[0].detail.find("pipe.vld"), std::string::npos);
+  EXPECT_FALSE(item(menu_save).enabled);
+  EXPECT_EQ(title(), "Veldmoor");
+}
+
+}  // namespace
