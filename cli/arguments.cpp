@@ -9,6 +9,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/messages.h"
+#include "cli/sweep_arguments.h"
 
 namespace {
 
@@ -184,11 +185,15 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       ->type_name("N")
       ->check(whole_number_check(1, count_most));
 
+  sweep_argument_texts sweep_texts;
+  CLI::App* sweep_command = sweep_arguments_add(app, parsed.sweep, sweep_texts);
+
   // Without this the parser would only say that a command is missing.
   if (argc >= 2 && argv[1][0] != '-' && std::string(argv[1]) != "run" &&
-      std::string(argv[1]) != "bench") {
-    message_print(message_quote(argv[1]) +
-                  " is not a command; the commands are run and bench (see veldmoor-cli --help)");
+      std::string(argv[1]) != "bench" && std::string(argv[1]) != "sweep") {
+    message_print(
+        message_quote(argv[1]) +
+        " is not a command; the commands are run, bench and sweep (see veldmoor-cli --help)");
     return exit_bad_arguments;
   }
   try {
@@ -206,6 +211,10 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
     return exit_bad_arguments;
   }
 
+  if (sweep_command->parsed()) {
+    parsed.command = command_kind::sweep;
+    return sweep_arguments_finish(*sweep_command, parsed.sweep, sweep_texts);
+  }
   if (run_command->parsed()) {
     parsed.command = command_kind::run;
     if (cycles->count() != 0 && days->count() != 0) {

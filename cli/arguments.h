@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/sweep_command.h"
+
 constexpr std::uint64_t cycles_per_day = 1440;
 
 struct run_options {
@@ -28,12 +30,13 @@ struct bench_options {
   std::uint64_t cycles = 200;
 };
 
-enum class command_kind { none, run, bench };
+enum class command_kind { none, run, bench, sweep };
 
 struct cli_arguments {
   command_kind command = command_kind::none;
   run_options run;
   bench_options bench;
+  sweep_options sweep;
 };
 
 // Fills `parsed` from the command line. -1 to go on with the command; otherwise the exit status
