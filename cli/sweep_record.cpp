@@ -1,9 +1,7 @@
 #include "cli/sweep_record.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <nlohmann/json.hpp>
-
-#include "cli/arguments.h"
 
 namespace {
 
@@ -29,6 +27,12 @@ std::vector<std::string> csv_split(const std::string& line) {
     if (comma == std::string::npos) return fields;
     start = comma + 1;
   }
+}
+
+bool number_read(const std::string& text, std::uint64_t& value) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return failure == std::errc() && end == text.data() + text.size();
 }
 
 }  // namespace
@@ -151,7 +155,7 @@ std::int32_t sweep_record_from_stats(const std::string& csv, sweep_record& recor
       return -1;
     }
     for (int i = 0; i < 6; ++i) {
-      if (!whole_number_parse(fields[column[i]], 0, UINT64_MAX, last[i])) {
+      if (!number_read(fields[column[i]], last[i])) {
         problem = "statistics row " + std::to_string(l) + " has " + wanted[i] + " " +
                   fields[column[i]] + ", not a whole number";
         return -1;
