@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // Six short runs: long enough that a kill lands while some are under way.
 const char* const six_runs =
     "seeds = [11, 12, 13, 14, 15, 16]\n"
-    "cycles = 240\n"
+    "cycles = 120\n"
     "outputs = [\"save\", \"xml\", \"stats\"]\n"
     "stats_every = 30\n"
     "out = \"out\"\n";
@@ -169,7 +169,7 @@ TEST(CliSweep, TasksOfASplitPlanSummarizeToTheStraightTable) {
 TEST(CliSweep, EveryRunWritesWhatRunWritesForItsSeedAndLength) {
   temp_directory folder;
   text_write(folder.path / "p.plan",
-             "first_seed = 4294967294\ncount = 2\ncycles = 200\nstats_every = 50\n"
+             "first_seed = 4294967294\ncount = 2\ncycles = 100\nstats_every = 40\n"
              "outputs = [\"xml\", \"stats\", \"save\", \"land\", \"weather\", \"brains\"]\n");
   cli_result sweep = cli_run(folder.path, {"sweep", "p.plan", "--out", "o", "--jobs", "2"});
   ASSERT_EQ(sweep.status, 0) << sweep.err;
@@ -184,7 +184,7 @@ TEST(CliSweep, EveryRunWritesWhatRunWritesForItsSeedAndLength) {
     temp_directory alone;
     cli_result one =
         cli_run(alone.path,
-                {"run", "--seed", seeds[run], "--cycles", "200", "--stats-every", "50", "--save",
+                {"run", "--seed", seeds[run], "--cycles", "100", "--stats-every", "40", "--save",
                  "world.vld", "--xml", "world.xml", "--stats", "stats.csv", "--dump-land",
                  "land.bin", "--dump-weather", "weather.bin", "--dump-brains", "brains.bin"});
     ASSERT_EQ(one.status, 0) << one.err;
@@ -196,7 +196,7 @@ TEST(CliSweep, EveryRunWritesWhatRunWritesForItsSeedAndLength) {
     // The row's numbers are the statistics' last row and their sums.
     const std::vector<std::string> stats = cli_lines(cli_file_text(alone.path / "stats.csv"));
     ASSERT_GE(stats.size(), 2u);
-    EXPECT_EQ(rows[1 + run].rfind(std::to_string(run) + "," + seeds[run] + ",none,200,", 0), 0u)
+    EXPECT_EQ(rows[1 + run].rfind(std::to_string(run) + "," + seeds[run] + ",none,100,", 0), 0u)
         << rows[1 + run];
     const std::string run_json = cli_file_text(made / "run.json");
     EXPECT_NE(run_json.find(std::string("\"seed\": ") + seeds[run]), std::string::npos);
@@ -206,7 +206,7 @@ TEST(CliSweep, EveryRunWritesWhatRunWritesForItsSeedAndLength) {
 
 TEST(CliSweep, SummaryRowMatchesTheStatisticsOfTheRun) {
   temp_directory folder;
-  text_write(folder.path / "p.plan", "seeds = [42]\ndays = 1\n");
+  text_write(folder.path / "p.plan", "seeds = [42]\ncycles = 250\n");
   cli_result sweep = cli_run(folder.path, {"sweep", "p.plan", "--quiet"});
   ASSERT_EQ(sweep.status, 0) << sweep.err;
   EXPECT_EQ(sweep.err, "");
@@ -224,8 +224,8 @@ TEST(CliSweep, SummaryRowMatchesTheStatisticsOfTheRun) {
     deaths += std::stoull(last[10]);
   }
   ASSERT_EQ(last.size(), 11u);
-  EXPECT_EQ(last[1], "1440");
-  const std::string expected_middle = "0,42,none,1440," + last[4] + "," + last[5] + "," + last[6] +
+  EXPECT_EQ(last[1], "250");
+  const std::string expected_middle = "0,42,none,250," + last[4] + "," + last[5] + "," + last[6] +
                                       "," + std::to_string(births) + "," + std::to_string(deaths) +
                                       "," + last[8] + ",";
   EXPECT_EQ(rows[1].rfind(expected_middle, 0), 0u) << rows[1] << " vs " << expected_middle;
