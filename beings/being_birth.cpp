@@ -1,13 +1,11 @@
-// Births, inheritance, compaction of the table and names.
+// Births and inheritance.
 //   - every random choice comes from a local seed that the birth owns; the order of the draws
 //     below is what makes equal seeds give equal beings, so it must not change.
 //   - a birth never fills the last slot, and a refused birth touches nothing.
-//   - brain references are exchanged between slots, never copied: each region is held by
-//     exactly one slot at all times.
+//   - a birth takes the slot's brain reference as it is: each region is held by exactly one
+//     slot at all times.
 #include "beings/being_birth.h"
 
-#include "beings/brain_cells.h"
-#include "core/fixed_math.h"
 #include "land/landscape.h"
 
 namespace {
@@ -124,45 +122,4 @@ std::uint16_t genetics_mix(std::uint16_t mother_genome, std::uint16_t father_gen
     child |= gene << (2 * k);
   }
   return static_cast<std::uint16_t>(child);
-}
-
-void beings_remove_dead(world& w) {
-  std::uint32_t i = 0;
-  std::int32_t selection = -1;
-  for (std::uint32_t j = 0; j < w.number_beings; ++j) {
-    if (w.beings[j].energy == 0) continue;
-    if (static_cast<std::int64_t>(j) == w.selected_being) selection = static_cast<std::int32_t>(i);
-    if (i != j) {
-      // the survivor takes its grid along; the grid it displaces goes to the vacated slot
-      const std::uint32_t displaced = w.beings[i].brain;
-      w.beings[i] = w.beings[j];
-      w.beings[j].brain = displaced;
-    }
-    ++i;
-  }
-  w.number_beings = i;
-  if (selection == -1 && i > 0) selection = 0;
-  w.selected_being = selection;
-}
-
-void brains_clear(world& w) {
-  brain_area_clear(w);
-}
-
-void being_name_text(const world& w, const being* b, char text[12]) {
-  text[0] = 0;
-  if (b == nullptr || w.beings == nullptr || b < w.beings || b >= w.beings + w.max_beings) return;
-  const std::uint32_t slot = static_cast<std::uint32_t>(b - w.beings);
-
-  std::uint8_t grid[brain_grid_size];
-  brain_grid_copy_out(w, slot, grid);
-  std::int32_t h = text_hash(grid, brain_grid_size);
-  if (h == 0) return;
-
-  static constexpr char alphabet[] = "2346789CEFKLNPTUVY";
-  for (std::uint32_t n = 0; n < 6; ++n) {
-    text[2 * n] = alphabet[h % 18];
-    text[2 * n + 1] = n < 5 ? ' ' : 0;
-    h /= 18;
-  }
 }

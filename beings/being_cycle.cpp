@@ -4,7 +4,7 @@
 #include "beings/sight.h"
 #include "core/fixed_math.h"
 #include "land/landscape.h"
-#include "land/topography.h"
+#include "land/world_clock.h"
 
 namespace {
 
@@ -39,12 +39,10 @@ std::int32_t heading_slope(const landscape& land, std::int32_t x, std::int32_t y
   return (((h - hx) * (heading_x(f) >> 5) + (h - hy) * (heading_y(f) >> 5)) >> 5) / 3;
 }
 
-// Age in whole years of 364 days. A birth before the last wrap of the day counter lies a
-// century back, so the century goes onto the day difference, not onto the truncated years.
+// Age in whole years of 364 days. The century goes onto the day difference, not onto the
+// truncated years.
 std::int32_t being_age_years(const landscape& land, const being& b) {
-  std::int32_t days = static_cast<std::int32_t>(land.date) - b.date_of_birth;
-  if (days < 0) days += static_cast<std::int32_t>(days_per_century);
-  return days / static_cast<std::int32_t>(days_per_year);
+  return clock_days_since(land.date, b.date_of_birth) / static_cast<std::int32_t>(days_per_year);
 }
 
 // Reduces the counts to the smallest whole terms, one of them 1.
@@ -224,21 +222,21 @@ void being_steer(world& w, std::uint32_t index) {
   b.state = flags;
 }
 
-void being_nudge(being& b, std::int32_t amount, std::int32_t mode) {
+void being_nudge(being& b, std::int32_t amount, nudge_kind kind) {
   // Amounts come from the pointer and the keys; wrap rather than overflow on any input.
   const std::uint32_t a = static_cast<std::uint32_t>(amount);
-  if (mode == 0) {
+  if (kind == nudge_kind::turn) {
     b.facing = static_cast<std::uint8_t>((b.facing - a) & 255);
     return;
   }
   std::int32_t x = b.location_x;
   std::int32_t y = b.location_y;
-  if (mode == 1) {
+  if (kind == nudge_kind::advance) {
     const std::uint32_t step_x = a * static_cast<std::uint32_t>(heading_x(b.facing) >> 5);
     const std::uint32_t step_y = a * static_cast<std::uint32_t>(heading_y(b.facing) >> 5);
     x += static_cast<std::int32_t>(step_x) >> 9;
     y += static_cast<std::int32_t>(step_y) >> 9;
-  } else if (mode == 2) {
+  } else if (kind == nudge_kind::axis) {
     // 0 south, 1 north, 2 east, 3 west, each 100 units.
     if (amount < 2) {
       y = static_cast<std::int32_t>(static_cast<std::uint32_t>(y) - (a * 200u - 100u));

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "beings/being.h"
-#include "core/world.h"
+#include "beings/world_record.h"
 
 // 0 asleep, 1 awake at night, 2 awake by day or in water. Reads only.
 std::int32_t being_awake(const world& w, std::uint32_t index);
@@ -15,6 +15,12 @@ void beings_move(world& w);
 // The built-in behaviour of awake being `index`; may set sighting_flag and give birth.
 void being_steer(world& w, std::uint32_t index);
 
-// mode 0 turns to facing - amount; 1 moves amount along the facing (negative: backward); 2 steps
-// 100 units along an axis, amount 0 south, 1 north, 2 east, 3 west. Only location or facing.
-void being_nudge(being& b, std::int32_t amount, std::int32_t mode);
+// How being_nudge moves a being by hand.
+enum class nudge_kind : std::int32_t {
+  turn = 0,     // facing becomes facing - amount
+  advance = 1,  // amount along the facing (negative: backward)
+  axis = 2,     // 100 units along a map axis: amount 0 south, 1 north, 2 east, 3 west
+};
+
+// Moves or turns the being as the kind says; only its location or facing changes.
+void being_nudge(being& b, std::int32_t amount, nudge_kind kind);

@@ -6,8 +6,8 @@
 #include "beings/being.h"
 #include "beings/being_cycle.h"
 #include "beings/brain_cells.h"
+#include "beings/brain_store.h"
 #include "core/random.h"
-#include "core/world_block.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uin
   grids_step<1>(&grid, &k);
 }
 
-void brains_cycle(world& w) {
+void brains_cycle(world& w, brain_mode mode) {
   // A brain's step reads only its own grid and coefficients, the noise only its own seed, and no
   // two slots share a grid, so holding a few steps back and running them together changes no
   // result.
@@ -176,17 +176,17 @@ void brains_cycle(world& w) {
     grid[r1 & ring_mask] = static_cast<std::uint8_t>(r2 & 255);
 
     std::uint16_t c0 = 0, c1 = 0, c2 = 0;
-    switch (engine.brain_mode) {
-      case 3:
+    switch (mode) {
+      case brain_mode::triple:
         c0 = triple[0];
         c1 = triple[1];
         c2 = triple[2];
         break;
-      case 2:
+      case brain_mode::excited:
         c0 = static_cast<std::uint16_t>((static_cast<std::uint32_t>(triple[0]) * 9) >> 3);
         c1 = 82;
         break;
-      case 1:
+      case brain_mode::damped:
         c1 = 500;
         c2 = static_cast<std::uint16_t>((static_cast<std::uint32_t>(triple[2]) * 5) >> 3);
         break;
@@ -198,8 +198,4 @@ void brains_cycle(world& w) {
     if (++pending.count == pass_width) pending_run(pending);
   }
   pending_run(pending);
-}
-
-void brain_mode_set(std::uint8_t value) {
-  engine.brain_mode = value;
 }

@@ -8,17 +8,22 @@
 #include <cstdint>
 
 #include "beings/brain_cells.h"
-#include "core/world.h"
+#include "beings/world_record.h"
 
 // One step of the rule over all cells, in place in index order: each cell's previous byte
 // takes its value, and its value becomes the low byte of
 // (c0 * neighbour sum + (c1 + c2) * value - c2 * previous) >> 10.
 void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2);
 
+// How the pass forms a brain's coefficients (c0, c1, c2) from its triple (t0, t1, t2). Any other
+// value of the byte counts as zero.
+enum class brain_mode : std::uint8_t {
+  zero = 0,     // all zero: every current cell becomes 0
+  damped = 1,   // (0, 500, t2 * 5 / 8)
+  excited = 2,  // (t0 * 9 / 8, 82, 0)
+  triple = 3,   // the triple as it is
+};
+
 // The brain pass over all beings in slot order: each picks its awake or asleep triple, takes
 // two draws for one noise cell and steps, unless that triple is the frozen (0, 1024, 0).
-void brains_cycle(world& w);
-
-// How the pass forms coefficients: 3 the triple as it is, 2 and 1 two fixed blends, anything
-// else all zero.
-void brain_mode_set(std::uint8_t value);
+void brains_cycle(world& w, brain_mode mode);

@@ -1,9 +1,10 @@
 #include "beings/brain_cells.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "beings/being.h"
-#include "core/world_block.h"
+#include "beings/brain_store.h"
 
 namespace {
 
@@ -25,6 +26,17 @@ void brain_grid_copy_out(const world& w, std::uint32_t slot, std::uint8_t* out) 
   std::memcpy(out, grid_of(w, slot), brain_grid_size);
 }
 
-void brain_area_clear(world& w) {
-  std::memset(brain_area(w), 0, static_cast<std::size_t>(w.max_beings) * brain_grid_size);
+void brain_grid_copy_in(world& w, std::uint32_t slot, const std::uint8_t* in) {
+  std::memcpy(grid_of(w, slot), in, brain_grid_size);
+}
+
+void brains_clear(world& w) {
+  std::memset(w.brain_store, 0, static_cast<std::size_t>(w.max_beings) * brain_grid_size);
+}
+
+std::uint64_t brain_store_hash(const world& w, std::uint64_t hash) {
+  const std::uint8_t* p = w.brain_store;
+  const std::size_t length = static_cast<std::size_t>(w.max_beings) * brain_grid_bytes;
+  for (std::size_t i = 0; i < length; ++i) hash = (hash ^ p[i]) * 0x100000001B3ull;
+  return hash;
 }

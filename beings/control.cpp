@@ -2,8 +2,6 @@
 
 #include "beings/being.h"
 #include "beings/being_cycle.h"
-#include "core/world.h"
-#include "core/world_block.h"
 
 namespace {
 
@@ -12,8 +10,7 @@ constexpr std::int64_t pick_radius_squared = 31;  // about 5.5 map cells
 // The selected being, or none when nothing live is selected. A world read from a file with no
 // beings keeps selection 0 until its first cycle; that slot holds no being to move or turn,
 // while the commands that move no being (tilt, pick, next and previous) still work.
-being* selected_being_record() {
-  const world& w = the_world;
+being* selected_being_record(const world& w) {
   if (w.selected_being < 0 || static_cast<std::uint32_t>(w.selected_being) >= w.number_beings) {
     return nullptr;
   }
@@ -28,8 +25,8 @@ std::uint16_t location_from_cell(std::int64_t cell) {
                                                              : units);
 }
 
-std::uint8_t map_press(being* b, std::int32_t x, std::int32_t y, std::int32_t control_held) {
-  world& w = the_world;
+std::uint8_t map_press(world& w, being* b, std::int32_t x, std::int32_t y,
+                       std::int32_t control_held) {
   if (control_held != 0) {
     if (b == nullptr) return 0;
     b->location_x = location_from_cell(x);
@@ -71,48 +68,47 @@ std::int32_t pointer_zone(std::uint32_t view, std::int32_t x, std::int32_t y, st
   return zone_other;
 }
 
-std::uint8_t pointer_command(std::uint32_t view, std::int32_t x, std::int32_t y,
-                             std::int32_t control_held) {
-  if (view == view_brain && engine.about_shown != 0) {
-    engine.about_shown = 0;
+std::uint8_t pointer_command(world& w, brain_view_state& view_state, std::uint32_t view,
+                             std::int32_t x, std::int32_t y, std::int32_t control_held) {
+  if (view == view_brain && view_state.about_shown != 0) {
+    view_state.about_shown = 0;
     return refresh_all;
   }
-  if (the_world.selected_being < 0) return 0;
-  being* b = selected_being_record();
+  if (w.selected_being < 0) return 0;
+  being* b = selected_being_record(w);
 
-  if (view == view_map) return map_press(b, x, y, control_held);
+  if (view == view_map) return map_press(w, b, x, y, control_held);
   if (view != view_brain && view != view_terrain) return 0;
 
   const std::int32_t zone = pointer_zone(view, x, y, 1);
   if (b == nullptr && zone != zone_brain_lower && zone != zone_brain_upper) return 0;
   switch (zone) {
     case zone_terrain_bottom:
-      being_nudge(*b, -32, 1);
+      being_nudge(*b, -32, nudge_kind::advance);
       return refresh_moving;
     case zone_terrain_top:
-      being_nudge(*b, 32, 1);
+      being_nudge(*b, 32, nudge_kind::advance);
       return refresh_moving;
     case zone_terrain_left:
-      being_nudge(*b, 1, 0);
+      being_nudge(*b, 1, nudge_kind::turn);
       return refresh_moving;
     case zone_terrain_right:
-      being_nudge(*b, -1, 0);
+      being_nudge(*b, -1, nudge_kind::turn);
       return refresh_moving;
     case zone_brain_lower:
-      engine.brain_view_tilt = (engine.brain_view_tilt + 255) & 255;
+      view_state.tilt = (view_state.tilt + 255) & 255;
       return 0;
     case zone_brain_upper:
-      engine.brain_view_tilt = (engine.brain_view_tilt + 1) & 255;
+      view_state.tilt = (view_state.tilt + 1) & 255;
       return 0;
     default:
       return 0;
   }
 }
 
-std::uint8_t key_command(std::uint32_t view, std::int32_t key_code) {
-  world& w = the_world;
+std::uint8_t key_command(world& w, brain_view_state&, std::uint32_t view, std::int32_t key_code) {
   if (w.selected_being < 0) return 0;
-  being* b = selected_being_record();
+  being* b = selected_being_record(w);
   const bool selects = key_code == key_up + key_control || key_code == key_down + key_control;
   if (selects ? w.number_beings == 0 : b == nullptr) return 0;
 
@@ -123,18 +119,18 @@ std::uint8_t key_command(std::uint32_t view, std::int32_t key_code) {
     case key_down:
       if (view == view_map) {
         // 0 south, 1 north, 2 east, 3 west: 100 units along a map axis.
-        being_nudge(*b, key_down - key_code, 2);
+        being_nudge(*b, key_down - key_code, nudge_kind::axis);
       } else if (key_code == key_left || key_code == key_right) {
-        being_nudge(*b, key_code == key_left ? 1 : -1, 0);
+        being_nudge(*b, key_code == key_left ? 1 : -1, nudge_kind::turn);
       } else {
-        being_nudge(*b, key_code == key_up ? 32 : -32, 1);
+        being_nudge(*b, key_code == key_up ? 32 : -32, nudge_kind::advance);
       }
       return refresh_moving;
     case key_left + key_control:
-      being_nudge(*b, 1, 0);
+      being_nudge(*b, 1, nudge_kind::turn);
       return refresh_moving;
     case key_right + key_control:
-      being_nudge(*b, -1, 0);
+      being_nudge(*b, -1, nudge_kind::turn);
       return refresh_moving;
     case key_up + key_control:
       w.selected_being = static_cast<std::int32_t>(

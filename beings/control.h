@@ -7,6 +7,17 @@
 
 #include <cstdint>
 
+#include "beings/refresh_flags.h"
+#include "beings/world_record.h"
+
+// What the Brain view shows besides the brain: the about text until a click, and the angles
+// it is drawn at (each 0..255). Kept by the program with its world.
+struct brain_view_state {
+  std::uint8_t about_shown;
+  std::int32_t tilt;  // starts at 118
+  std::int32_t spin;  // starts at 0
+};
+
 // Key codes as the shell passes them; key_control is added while the control key is held.
 constexpr std::int32_t key_left = 28;
 constexpr std::int32_t key_right = 29;
@@ -29,9 +40,11 @@ constexpr std::int32_t zone_other = 7;
 std::int32_t pointer_zone(std::uint32_t view, std::int32_t x, std::int32_t y, std::int32_t force);
 
 // What holding the left button at (x, y) in a view does; returns refresh flags.
-std::uint8_t pointer_command(std::uint32_t view, std::int32_t x, std::int32_t y,
-                             std::int32_t control_held);
+std::uint8_t pointer_command(world& w, brain_view_state& view_state, std::uint32_t view,
+                             std::int32_t x, std::int32_t y, std::int32_t control_held);
 
 // What a key does in a view; returns refresh flags. Next and previous being (up and down with
 // control) do nothing and return 0 while the table holds no being.
-std::uint8_t key_command(std::uint32_t view, std::int32_t key_code);
+// No key changes the Brain view's state today; it is passed as to pointer_command.
+std::uint8_t key_command(world& w, brain_view_state& view_state, std::uint32_t view,
+                         std::int32_t key_code);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/world.h"
+#include "beings/world_record.h"
 
 // The test asked at each point: non-zero stops the walk. line_trace never looks into context.
 struct line_walker {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "beings/being_birth.h"
 #include "beings/brain.h"
-#include "core/world.h"
-#include "core/world_block.h"
+#include "core/random.h"
 #include "land/landscape.h"
+#include "world/first_generation.h"
+#include "world/world_block.h"
 
 namespace {
 
@@ -32,30 +32,29 @@ BENCHMARK(brain_step_one);
 
 // A world of all land at midday, filled by first-generation births.
 void brains_cycle_world(benchmark::State& state) {
-  if (world_allocate() == nullptr) {
+  simulation sim;
+  if (world_allocate(sim) == nullptr) {
     state.SkipWithError("no world block");
     return;
   }
-  world& w = the_world;
+  world& w = sim.w;
   std::memset(landscape_topography(*w.land), 200, map_cells);
   w.land->time = 600;
   const auto wanted = static_cast<std::uint32_t>(state.range(0));
-  for (std::uint16_t seed = 1; w.number_beings < wanted && seed != 0; ++seed) {
-    being_birth_first_generation(w, seed);
-  }
-  if (w.number_beings != wanted) {
+  random_seed fill = {{1, 4242}};
+  if (first_generation_fill(w, fill, wanted) != wanted) {
     state.SkipWithError("the table did not fill");
-    world_block_release();
+    world_block_release(sim);
     return;
   }
   for (auto _ : state) {
-    brains_cycle(w);
+    brains_cycle(w, brain_mode::triple);
     benchmark::ClobberMemory();
   }
   state.counters["beings"] = wanted;
   state.counters["being_cycles_per_second"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * wanted, benchmark::Counter::kIsRate);
-  world_block_release();
+  world_block_release(sim);
 }
 BENCHMARK(brains_cycle_world)->Arg(22)->Arg(89)->Unit(benchmark::kMillisecond);
 

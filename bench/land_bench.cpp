@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/error_report.h"
 #include "land/topography.h"
 #include "land/weather.h"
 
@@ -38,10 +39,11 @@ void topography_generate_island(benchmark::State& state) {
 BENCHMARK(topography_generate_island)->Unit(benchmark::kMillisecond);
 
 void weather_settle_island(benchmark::State& state) {
+  diagnostics report = {};
   auto island = bench_island_make(12345, 54321);
   auto grid = std::make_unique<weather_grid>();
   for (auto _ : state) {
-    weather_settle(&island->land, grid.get());
+    weather_settle(report, &island->land, grid.get());
     benchmark::DoNotOptimize(grid->change_total);
     benchmark::ClobberMemory();
   }
@@ -49,11 +51,12 @@ void weather_settle_island(benchmark::State& state) {
 BENCHMARK(weather_settle_island)->Unit(benchmark::kMillisecond);
 
 void weather_step_island(benchmark::State& state) {
+  diagnostics report = {};
   auto island = bench_island_make(12345, 54321);
   auto grid = std::make_unique<weather_grid>();
-  weather_settle(&island->land, grid.get());
+  weather_settle(report, &island->land, grid.get());
   for (auto _ : state) {
-    weather_step(grid.get());
+    weather_step(report, grid.get());
     benchmark::DoNotOptimize(grid->change_total);
     benchmark::ClobberMemory();
   }

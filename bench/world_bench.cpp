@@ -7,30 +7,29 @@
 #include <cstring>
 #include <vector>
 
-#include "beings/being_birth.h"
-#include "core/world.h"
-#include "core/world_block.h"
-#include "core/world_cycle.h"
-#include "core/world_open.h"
+#include "core/random.h"
+#include "world/first_generation.h"
+#include "world/world_block.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
 
 namespace {
 
 constexpr int cycles_between_restores = 64;
 
 void world_step_world(benchmark::State& state) {
-  std::uint8_t* block = world_open(2, 4242);
+  simulation sim;
+  std::uint8_t* block = world_open(sim, open_mode::start, 4242);
   if (block == nullptr) {
     state.SkipWithError("no world block");
     return;
   }
-  world& w = the_world;
+  world& w = sim.w;
   const auto wanted = static_cast<std::uint32_t>(state.range(0));
-  for (std::uint16_t seed = 1; w.number_beings < wanted && seed != 0; ++seed) {
-    being_birth_first_generation(w, seed);
-  }
-  if (w.number_beings != wanted) {
+  random_seed fill = {{1, 4242}};
+  if (first_generation_fill(w, fill, wanted) != wanted) {
     state.SkipWithError("the table did not fill");
-    world_release();
+    world_release(sim);
     return;
   }
   w.selected_being = 0;
@@ -44,18 +43,18 @@ void world_step_world(benchmark::State& state) {
     if (since_restore == cycles_between_restores) {
       state.PauseTiming();
       std::memcpy(block + view_area_bytes, start.data(), start.size());
-      the_world = start_world;
+      sim.w = start_world;
       since_restore = 0;
       state.ResumeTiming();
     }
     being_cycles += w.number_beings;
-    benchmark::DoNotOptimize(world_step());
+    benchmark::DoNotOptimize(world_step(sim));
     ++since_restore;
   }
   state.counters["beings"] = wanted;
   state.counters["being_cycles_per_second"] =
       benchmark::Counter(being_cycles, benchmark::Counter::kIsRate);
-  world_release();
+  world_release(sim);
 }
 BENCHMARK(world_step_world)->Arg(22)->Arg(89)->Unit(benchmark::kMillisecond);
 

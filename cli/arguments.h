@@ -7,8 +7,10 @@
 #include <string>
 
 #include "cli/sweep_command.h"
+#include "land/world_clock.h"
 
-constexpr std::uint64_t cycles_per_day = 1440;
+// One cycle is one minute of world time.
+constexpr std::uint64_t cycles_per_day = minutes_per_day;
 
 struct run_options {
   std::uint32_t seed = 0;

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "core/error_report.h"
+
 // Starts over after world_open emptied the list.
-void engine_errors_restart();
+void engine_errors_restart(diagnostics& report);
 
 // Prints every entry reported since the last print or restart.
-void engine_errors_print();
+void engine_errors_print(const diagnostics& report);
 
 // The new entries joined by "; " (empty when none), counted as printed; for a message that
 // names the file they concern.
-std::string engine_errors_take();
+std::string engine_errors_take(const diagnostics& report);

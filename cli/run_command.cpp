@@ -10,18 +10,18 @@
 #include "cli/progress_bar.h"
 #include "cli/run_outputs.h"
 #include "cli/run_stats.h"
-#include "core/world.h"
-#include "core/world_cycle.h"
-#include "core/world_open.h"
 #include "files/world_file.h"
 #include "io/disk_file.h"
+#include "io/run_log_file.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
 
 namespace {
 
 // A saved world holds a few hundred bytes a being; anything near this size is something else.
 constexpr std::size_t world_file_limit = 64u << 20;
 
-int world_load(const std::string& path) {
+int world_load(simulation& sim, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   disk_problem problem;
   if (disk_file_read(path.c_str(), world_file_limit, bytes, problem) != 0) {
@@ -31,23 +31,23 @@ int world_load(const std::string& path) {
   // An empty vector may have no storage; the loader tells "no bytes" from "no length".
   std::uint8_t none = 0;
   std::uint8_t* start = bytes.empty() ? &none : bytes.data();
-  if (world_load_text(start, static_cast<std::uint32_t>(bytes.size())) != 0) {
-    std::string reasons = engine_errors_take();
+  if (world_load_text(sim.w, start, static_cast<std::uint32_t>(bytes.size())) != 0) {
+    std::string reasons = engine_errors_take(sim.w.report);
     message_print(
         message_quote(path) + ": the world file was refused: " +
         (reasons.empty() ? "it does not start with a known signature and version" : reasons));
     return -1;
   }
   // The loader filled the clock and the beings; regrow the island and settle the weather.
-  world_open(0, 0);
-  engine_errors_restart();
+  world_open(sim, open_mode::saved, 0);
+  engine_errors_restart(sim.w.report);
   return 0;
 }
 
-int outputs_write(const run_options& options, const run_stats& stats) {
+int outputs_write(const simulation& sim, const run_options& options, const run_stats& stats) {
   struct output {
     const std::string& path;
-    std::int32_t (*write)(const std::string& path);
+    std::int32_t (*write)(const simulation& sim, const std::string& path);
   };
   const output outputs[] = {{options.save, output_save},
                             {options.xml, output_xml},
@@ -57,12 +57,12 @@ int outputs_write(const run_options& options, const run_stats& stats) {
   int status = exit_done;
   // Every output is tried even after one failed, so one bad path loses nothing else.
   for (const output& o : outputs) {
-    if (!o.path.empty() && o.write(o.path) != 0) status = exit_output_failed;
+    if (!o.path.empty() && o.write(sim, o.path) != 0) status = exit_output_failed;
   }
   if (!options.stats.empty() && output_text(options.stats, stats.text) != 0) {
     status = exit_output_failed;
   }
-  engine_errors_print();
+  engine_errors_print(sim.w.report);
   return status;
 }
 
@@ -84,32 +84,40 @@ int run_command(const run_options& options) {
     std::fflush(stdout);
   }
 
-  if (world_open(2, seed) == nullptr) {
+  // The run's one world. A run log, once a script opens one, is a time-stamped file in the
+  // current folder, as the desktop writes it.
+  simulation sim;
+  run_log_file log_file;
+  run_log_sink_set(sim.w.report.log, run_log_file_sink(log_file));
+
+  if (world_open(sim, open_mode::start, seed) == nullptr) {
     message_print("cannot obtain the memory for a world");
+    run_log_sink_set(sim.w.report.log, {});
     return exit_failed;
   }
-  engine_errors_restart();
+  engine_errors_restart(sim.w.report);
 
   int status = exit_done;
-  if (!options.load.empty() && world_load(options.load) != 0) status = exit_world_refused;
+  if (!options.load.empty() && world_load(sim, options.load) != 0) status = exit_world_refused;
 
   if (status == exit_done) {
     run_stats stats;
     bool counting = !options.stats.empty();
-    if (counting) run_stats_start(stats, seed, options.stats_every);
+    if (counting) run_stats_start(stats, sim, seed, options.stats_every);
     progress_bar_start(options.cycles, !options.quiet);
     for (std::uint64_t cycle = 1; cycle <= options.cycles; ++cycle) {
-      if (counting) run_stats_before_cycle(stats);
-      world_step();
-      if (counting) run_stats_after_cycle(stats, cycle);
-      engine_errors_print();
+      world_step(sim);
+      if (counting) run_stats_after_cycle(stats, sim, cycle);
+      engine_errors_print(sim.w.report);
       progress_bar_advance(cycle);
     }
     progress_bar_finish();
-    if (counting) run_stats_finish(stats, options.cycles);
-    status = outputs_write(options, stats);
+    if (counting) run_stats_finish(stats, sim, options.cycles);
+    status = outputs_write(sim, options, stats);
   }
 
-  world_release();
+  world_release(sim);
+  // the log closes before its file record goes
+  run_log_sink_set(sim.w.report.log, {});
   return status;
 }

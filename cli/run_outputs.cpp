@@ -5,8 +5,8 @@
 #include "beings/brain_cells.h"
 #include "cli/engine_errors.h"
 #include "cli/messages.h"
-#include "core/world.h"
 #include "files/world_file.h"
+#include "files/world_xml.h"
 #include "io/disk_file.h"
 #include "land/landscape.h"
 #include "land/weather_grid.h"
@@ -21,9 +21,10 @@ std::int32_t bytes_output(const std::string& path, const std::uint8_t* bytes, st
 }
 
 // A writer that gave no text has reported why in the engine's list.
-std::int32_t engine_text_output(const std::string& path, text_output text, const char* what) {
+std::int32_t engine_text_output(const simulation& sim, const std::string& path, text_output text,
+                                const char* what) {
   if (text.bytes == nullptr) {
-    std::string reasons = engine_errors_take();
+    std::string reasons = engine_errors_take(sim.w.report);
     message_print(message_quote(path) + ": cannot compose " + what +
                   (reasons.empty() ? std::string() : ": " + reasons));
     return -1;
@@ -35,16 +36,16 @@ std::int32_t engine_text_output(const std::string& path, text_output text, const
 
 }  // namespace
 
-std::int32_t output_save(const std::string& path) {
-  return engine_text_output(path, world_save_text(), "the saved world");
+std::int32_t output_save(const simulation& sim, const std::string& path) {
+  return engine_text_output(sim, path, world_save_text(sim.w), "the saved world");
 }
 
-std::int32_t output_xml(const std::string& path) {
-  return engine_text_output(path, world_xml(), "the XML summary");
+std::int32_t output_xml(const simulation& sim, const std::string& path) {
+  return engine_text_output(sim, path, world_xml(sim.w), "the XML summary");
 }
 
-std::int32_t output_brains(const std::string& path) {
-  const world& w = the_world;
+std::int32_t output_brains(const simulation& sim, const std::string& path) {
+  const world& w = sim.w;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w.number_beings) * brain_grid_size);
   for (std::uint32_t slot = 0; slot < w.number_beings; ++slot) {
     brain_grid_copy_out(w, slot, bytes.data() + static_cast<std::size_t>(slot) * brain_grid_size);
@@ -52,12 +53,12 @@ std::int32_t output_brains(const std::string& path) {
   return bytes_output(path, bytes.data(), bytes.size());
 }
 
-std::int32_t output_land(const std::string& path) {
-  return bytes_output(path, landscape_topography(*the_world.land), map_cells);
+std::int32_t output_land(const simulation& sim, const std::string& path) {
+  return bytes_output(path, landscape_topography(*sim.w.land), map_cells);
 }
 
-std::int32_t output_weather(const std::string& path) {
-  const weather_grid& grid = *the_world.weather;
+std::int32_t output_weather(const simulation& sim, const std::string& path) {
+  const weather_grid& grid = *sim.w.weather;
   std::vector<std::uint8_t> bytes;
   bytes.reserve((weather_values + 1) * 4);
   auto word_add = [&bytes](std::int32_t value) {

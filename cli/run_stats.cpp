@@ -4,13 +4,12 @@
 
 #include "beings/being.h"
 #include "beings/being_cycle.h"
-#include "core/world.h"
 #include "land/landscape.h"
 
 namespace {
 
-void row_add(run_stats& stats, std::uint64_t cycle) {
-  const world& w = the_world;
+void row_add(run_stats& stats, const simulation& sim, std::uint64_t cycle) {
+  const world& w = sim.w;
   std::uint32_t females = 0;
   std::uint32_t awake = 0;
   std::uint64_t energy_sum = 0;
@@ -21,44 +20,37 @@ void row_add(run_stats& stats, std::uint64_t cycle) {
     energy_sum += b.energy;
   }
   std::uint64_t mean_energy = w.number_beings == 0 ? 0 : energy_sum / w.number_beings;
+  const std::uint64_t births = sim.engine.births - stats.births_at_row;
+  const std::uint64_t deaths = sim.engine.deaths - stats.deaths_at_row;
   char row[256];
   std::snprintf(row, sizeof row, "%u,%llu,%u,%u,%u,%u,%u,%u,%llu,%llu,%llu\n", stats.seed,
                 static_cast<unsigned long long>(cycle), static_cast<unsigned>(w.land->date),
                 static_cast<unsigned>(w.land->time), w.number_beings, females,
                 w.number_beings - females, awake, static_cast<unsigned long long>(mean_energy),
-                static_cast<unsigned long long>(stats.births),
-                static_cast<unsigned long long>(stats.deaths));
+                static_cast<unsigned long long>(births), static_cast<unsigned long long>(deaths));
   stats.text += row;
   stats.last_row_cycle = cycle;
-  stats.births = 0;
-  stats.deaths = 0;
+  stats.births_at_row = sim.engine.births;
+  stats.deaths_at_row = sim.engine.deaths;
 }
 
 }  // namespace
 
-void run_stats_start(run_stats& stats, std::uint32_t seed, std::uint32_t every) {
+void run_stats_start(run_stats& stats, const simulation& sim, std::uint32_t seed,
+                     std::uint32_t every) {
   stats = run_stats{};
   stats.seed = seed;
   stats.every = every;
+  stats.births_at_row = sim.engine.births;
+  stats.deaths_at_row = sim.engine.deaths;
   stats.text = "seed,cycle,day,minute,population,females,males,awake,mean_energy,births,deaths\n";
-  row_add(stats, 0);
+  row_add(stats, sim, 0);
 }
 
-void run_stats_before_cycle(run_stats& stats) {
-  stats.population_before = the_world.number_beings;
-  stats.steps_sum_before = static_cast<std::uint32_t>(engine.being_steps_sum);
+void run_stats_after_cycle(run_stats& stats, const simulation& sim, std::uint64_t cycle) {
+  if (cycle % stats.every == 0) row_add(stats, sim, cycle);
 }
 
-void run_stats_after_cycle(run_stats& stats, std::uint64_t cycle) {
-  // A cycle first removes the dead, then adds the survivors to being_steps_sum, then steers,
-  // and births happen only while steering. So the sum's growth is the number of survivors.
-  std::uint32_t survivors =
-      static_cast<std::uint32_t>(engine.being_steps_sum) - stats.steps_sum_before;
-  stats.deaths += stats.population_before - survivors;
-  stats.births += the_world.number_beings - survivors;
-  if (cycle % stats.every == 0) row_add(stats, cycle);
-}
-
-void run_stats_finish(run_stats& stats, std::uint64_t cycle) {
-  if (stats.last_row_cycle != cycle) row_add(stats, cycle);
+void run_stats_finish(run_stats& stats, const simulation& sim, std::uint64_t cycle) {
+  if (stats.last_row_cycle != cycle) row_add(stats, sim, cycle);
 }

@@ -1,31 +1,29 @@
 // The statistics of a run as CSV text, one row at the start, one every `every` cycles and one
-// for the last cycle when that falls between. Births and deaths are counted cycle by cycle and
-// reset with each row, so each row tells what changed since the previous one.
+// for the last cycle when that falls between. Births and deaths come from the counters the
+// cycle itself keeps; each row tells how many happened since the previous one.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "world/simulation.h"
 
 struct run_stats {
   std::string text;  // the header and the rows so far
   std::uint32_t seed;
   std::uint32_t every;
   std::uint64_t last_row_cycle;
-  std::uint64_t births;
-  std::uint64_t deaths;
-  // taken just before a cycle, to count what it changed
-  std::uint32_t population_before;
-  std::uint32_t steps_sum_before;
+  // the engine's counters when the latest row was taken
+  std::uint64_t births_at_row;
+  std::uint64_t deaths_at_row;
 };
 
 // The header and the row of cycle 0, from the world as it stands.
-void run_stats_start(run_stats& stats, std::uint32_t seed, std::uint32_t every);
-
-// Just before world_step.
-void run_stats_before_cycle(run_stats& stats);
+void run_stats_start(run_stats& stats, const simulation& sim, std::uint32_t seed,
+                     std::uint32_t every);
 
 // Just after world_step, which made the world reach `cycle`; adds a row when one is due.
-void run_stats_after_cycle(run_stats& stats, std::uint64_t cycle);
+void run_stats_after_cycle(run_stats& stats, const simulation& sim, std::uint64_t cycle);
 
 // After the last cycle: the final row unless the latest row already was for it.
-void run_stats_finish(run_stats& stats, std::uint64_t cycle);
+void run_stats_finish(run_stats& stats, const simulation& sim, std::uint64_t cycle);

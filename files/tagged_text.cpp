@@ -54,12 +54,12 @@ std::int32_t tagged_read_tag(text_reader& reader, const file_tag* table) {
   return -1;
 }
 
-std::int32_t tagged_read_number(text_reader& reader, std::uint8_t flags,
+std::int32_t tagged_read_number(diagnostics& report, text_reader& reader, std::uint8_t flags,
                                 std::uint8_t* destination) {
   const std::uint8_t type = flags & 7;
-  if (type != value_byte && type != value_two_bytes) return report_error("Type not found");
+  if (type != value_byte && type != value_two_bytes) return report_error(report, "Type not found");
   std::uint8_t c = reader_next_byte(reader);
-  if (!byte_is_digit(c)) return report_error("Expected number not found");
+  if (!byte_is_digit(c)) return report_error(report, "Expected number not found");
   std::uint32_t value = 0;
   // taking digits stops once value passes 65534, so it stays below 655350; a digit left
   // over then fails the separator test
@@ -68,19 +68,20 @@ std::int32_t tagged_read_number(text_reader& reader, std::uint8_t flags,
     c = reader_next_byte(reader);
   } while (byte_is_digit(c) && value < 65535);
   if (type == value_byte) {
-    if (value > 255) return report_error("Expected byte too big");
+    if (value > 255) return report_error(report, "Expected byte too big");
     destination[0] = static_cast<std::uint8_t>(value);
   } else {
-    if (value > 65535) return report_error("Expected two byte too big");
+    if (value > 65535) return report_error(report, "Expected two byte too big");
     const std::uint16_t two = static_cast<std::uint16_t>(value);
     std::memcpy(destination, &two, 2);
   }
   const std::uint8_t separator = (flags & number_more_follow) != 0 ? ',' : ';';
-  if (c != separator) return report_error("Number ends incorrectly");
+  if (c != separator) return report_error(report, "Number ends incorrectly");
   return 0;
 }
 
-std::int32_t tagged_read_record(text_reader& reader, std::uint8_t* record, const file_tag* table) {
+std::int32_t tagged_read_record(diagnostics& report, text_reader& reader, std::uint8_t* record,
+                                const file_tag* table) {
   std::int32_t current = -1;  // no section started
   for (;;) {
     const std::int32_t found = tagged_read_tag(reader, table);
@@ -88,55 +89,55 @@ std::int32_t tagged_read_record(text_reader& reader, std::uint8_t* record, const
     if (found == tag_section_end) return current == -1 ? section_none_ended : current;
     const file_tag& row = table[found];
     if (current == -1) {
-      if (row.tag[3] != '{') return report_error("{ expected in the file");
+      if (row.tag[3] != '{') return report_error(report, "{ expected in the file");
       current = row.section;
     } else if (row.section != current) {
-      return report_error("Wrong start in file");
+      return report_error(report, "Wrong start in file");
     }
     const std::uint32_t width = value_width(row.type);
     for (std::uint32_t k = 0; k < row.count; ++k) {
       const std::uint8_t more = k + 1 < row.count ? number_more_follow : 0;
-      if (tagged_read_number(reader, row.type | more, record + row.offset + k * width) != 0)
+      if (tagged_read_number(report, reader, row.type | more, record + row.offset + k * width) != 0)
         return -1;
     }
   }
 }
 
-std::int32_t tagged_write_number(text_buffer& buffer, std::uint16_t value, char separator,
-                                 std::uint8_t flags) {
-  if (text_buffer_number(buffer, value, 0, 0) != 0) return -1;
+std::int32_t tagged_write_number(diagnostics& report, text_buffer& buffer, std::uint16_t value,
+                                 char separator, std::uint8_t flags) {
+  if (text_buffer_number(report, buffer, value, 0, 0) != 0) return -1;
   const char text[2] = {separator, '\0'};
-  return text_buffer_write(buffer, text, flags);
+  return text_buffer_write(report, buffer, text, flags);
 }
 
-std::int32_t tagged_write_record(text_buffer& buffer, const std::uint8_t* record,
-                                 const file_tag* table, const char* const* texts,
-                                 std::uint8_t section) {
+std::int32_t tagged_write_record(diagnostics& report, text_buffer& buffer,
+                                 const std::uint8_t* record, const file_tag* table,
+                                 const char* const* texts, std::uint8_t section) {
   const std::uint8_t line_and_tab = write_line_end | write_tab;
   if (section == section_header) {
-    if (text_buffer_write(buffer, "/*", line_and_tab) != 0 ||
-        text_buffer_write(buffer, texts[0], 0) != 0 ||
-        text_buffer_write(buffer, texts[1], line_and_tab) != 0 ||
-        text_buffer_write(buffer, texts[2], 0) != 0 ||
-        text_buffer_write(buffer, texts[3], 0) != 0 ||
-        text_buffer_write(buffer, texts[4], write_line_end) != 0 ||
-        text_buffer_write(buffer, "*/", write_line_end) != 0 ||
-        text_buffer_write(buffer, "", write_line_end) != 0)
+    if (text_buffer_write(report, buffer, "/*", line_and_tab) != 0 ||
+        text_buffer_write(report, buffer, texts[0], 0) != 0 ||
+        text_buffer_write(report, buffer, texts[1], line_and_tab) != 0 ||
+        text_buffer_write(report, buffer, texts[2], 0) != 0 ||
+        text_buffer_write(report, buffer, texts[3], 0) != 0 ||
+        text_buffer_write(report, buffer, texts[4], write_line_end) != 0 ||
+        text_buffer_write(report, buffer, "*/", write_line_end) != 0 ||
+        text_buffer_write(report, buffer, "", write_line_end) != 0)
       return -1;
     return 0;
   }
 
   std::size_t row = 0;
   while (!row_is_end(table[row]) && table[row].section != section) ++row;
-  if (row_is_end(table[row])) return report_error("File command not found");
+  if (row_is_end(table[row])) return report_error(report, "File command not found");
 
   char tag[5] = {};
   std::memcpy(tag, table[row].tag, 4);
-  if (text_buffer_write(buffer, tag, line_and_tab) != 0) return -1;
+  if (text_buffer_write(report, buffer, tag, line_and_tab) != 0) return -1;
   for (++row; !row_is_end(table[row]) && table[row].section == section; ++row) {
     const file_tag& field = table[row];
     std::memcpy(tag, field.tag, 4);
-    if (text_buffer_write(buffer, tag, 0) != 0) return -1;
+    if (text_buffer_write(report, buffer, tag, 0) != 0) return -1;
     const bool last_row = row_is_end(table[row + 1]) || table[row + 1].section != section;
     const std::uint32_t width = value_width(field.type);
     for (std::uint32_t k = 0; k < field.count; ++k) {
@@ -145,14 +146,14 @@ std::int32_t tagged_write_record(text_buffer& buffer, const std::uint8_t* record
       if (width == 2) std::memcpy(&value, at, 2);
       const bool last_value = k + 1 == field.count;
       const std::int32_t written =
-          last_value
-              ? tagged_write_number(buffer, value, ';', last_row ? write_line_end : line_and_tab)
-              : tagged_write_number(buffer, value, ',', 0);
+          last_value ? tagged_write_number(report, buffer, value, ';',
+                                           last_row ? write_line_end : line_and_tab)
+                     : tagged_write_number(report, buffer, value, ',', 0);
       if (written != 0) return -1;
     }
   }
-  if (text_buffer_write(buffer, "};", write_line_end) != 0 ||
-      text_buffer_write(buffer, "", write_line_end) != 0)
+  if (text_buffer_write(report, buffer, "};", write_line_end) != 0 ||
+      text_buffer_write(report, buffer, "", write_line_end) != 0)
     return -1;
   return 0;
 }

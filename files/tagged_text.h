@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/error_report.h"
 #include "files/text_buffer.h"
 #include "files/text_reader.h"
 
@@ -58,19 +59,21 @@ std::int32_t tagged_read_tag(text_reader& reader, const file_tag* table);
 
 // Reads one value of type (flags & 7) into destination, then its separator. 0, or -1 after
 // reporting the fault.
-std::int32_t tagged_read_number(text_reader& reader, std::uint8_t flags, std::uint8_t* destination);
+std::int32_t tagged_read_number(diagnostics& report, text_reader& reader, std::uint8_t flags,
+                                std::uint8_t* destination);
 
 // Reads one section into the record: its section number once "};" closes it, tag_text_end
 // when the text ends first (values read so far stay), section_none_ended for "};" before any
 // start tag, -1 on a fault (reported, except an unknown tag).
-std::int32_t tagged_read_record(text_reader& reader, std::uint8_t* record, const file_tag* table);
+std::int32_t tagged_read_record(diagnostics& report, text_reader& reader, std::uint8_t* record,
+                                const file_tag* table);
 
 // Section 0: the leading comment from five texts (product, version, three parts of the
 // credit line). Sections 1..3: that section of the table with the record's values. 0 or -1.
-std::int32_t tagged_write_record(text_buffer& buffer, const std::uint8_t* record,
-                                 const file_tag* table, const char* const* texts,
-                                 std::uint8_t section);
+std::int32_t tagged_write_record(diagnostics& report, text_buffer& buffer,
+                                 const std::uint8_t* record, const file_tag* table,
+                                 const char* const* texts, std::uint8_t section);
 
 // The value in decimal, then the separator with the write flags. 0 or -1.
-std::int32_t tagged_write_number(text_buffer& buffer, std::uint16_t value, char separator,
-                                 std::uint8_t flags);
+std::int32_t tagged_write_number(diagnostics& report, text_buffer& buffer, std::uint16_t value,
+                                 char separator, std::uint8_t flags);

@@ -1,7 +1,7 @@
 #include "files/text_buffer.h"
 
+#include "core/block_memory.h"
 #include "core/error_report.h"
-#include "core/world_block.h"
 
 std::int32_t text_buffer_create(text_buffer& buffer, std::uint32_t capacity, std::uint32_t length) {
   buffer = {};
@@ -18,13 +18,13 @@ void text_buffer_free(text_buffer& buffer) {
   buffer = {};
 }
 
-std::int32_t text_buffer_push(text_buffer& buffer, std::uint8_t byte) {
+std::int32_t text_buffer_push(diagnostics& report, text_buffer& buffer, std::uint8_t byte) {
   if (buffer.length + 1 == buffer.capacity) {
     // a capacity past a quarter of the 32-bit range cannot grow: the size would wrap
     const std::uint64_t grown = static_cast<std::uint64_t>(buffer.capacity) * 4;
     std::uint8_t* bytes =
         grown > UINT32_MAX ? nullptr : static_cast<std::uint8_t*>(block_alloc(grown));
-    if (bytes == nullptr) return report_error("Attempted file overwrite");
+    if (bytes == nullptr) return report_error(report, "Attempted file overwrite");
     bytes_copy(buffer.bytes, bytes, buffer.capacity);
     block_free(buffer.bytes);
     buffer.bytes = bytes;
@@ -35,18 +35,20 @@ std::int32_t text_buffer_push(text_buffer& buffer, std::uint8_t byte) {
   return 0;
 }
 
-std::int32_t text_buffer_write(text_buffer& buffer, const char* text, std::uint8_t flags) {
+std::int32_t text_buffer_write(diagnostics& report, text_buffer& buffer, const char* text,
+                               std::uint8_t flags) {
   for (const char* c = text; *c != '\0'; ++c)
-    if (text_buffer_push(buffer, static_cast<std::uint8_t>(*c)) != 0) return -1;
+    if (text_buffer_push(report, buffer, static_cast<std::uint8_t>(*c)) != 0) return -1;
   if ((flags & write_line_end) != 0) {
-    if (text_buffer_push(buffer, 13) != 0 || text_buffer_push(buffer, 10) != 0) return -1;
+    if (text_buffer_push(report, buffer, 13) != 0 || text_buffer_push(report, buffer, 10) != 0)
+      return -1;
   }
-  if ((flags & write_tab) != 0) return text_buffer_push(buffer, 9);
+  if ((flags & write_tab) != 0) return text_buffer_push(report, buffer, 9);
   return 0;
 }
 
-std::int32_t text_buffer_number(text_buffer& buffer, std::int32_t value, std::int32_t multiplier,
-                                std::uint32_t divisor) {
+std::int32_t text_buffer_number(diagnostics& report, text_buffer& buffer, std::int32_t value,
+                                std::int32_t multiplier, std::uint32_t divisor) {
   const bool negative = value < 0;
   // the magnitude in unsigned arithmetic, so that the most negative value has one too
   const std::uint32_t magnitude =
@@ -77,5 +79,5 @@ std::int32_t text_buffer_number(text_buffer& buffer, std::int32_t value, std::in
     whole /= 10;
   } while (whole != 0);
   if (negative) *--first = '-';
-  return text_buffer_write(buffer, first, 0);
+  return text_buffer_write(report, buffer, first, 0);
 }

@@ -1,6 +1,6 @@
 // Saving and opening worlds. A saved world holds the land's clock and generator words and the
 // saved part of every live being; the island, the weather and the brains are rebuilt when it
-// is opened (world_open mode 0).
+// is opened (world_open with open_mode::saved).
 //
 // Opening is all or nothing: the whole text is read into scratch records first, and the
 // world is changed only once the text has been read to its end without a fault. A file that
@@ -10,19 +10,14 @@
 #include <cstring>
 
 #include "beings/being.h"
+#include "core/block_memory.h"
 #include "core/error_report.h"
-#include "core/world.h"
-#include "core/world_block.h"
 #include "files/tagged_text.h"
 #include "land/landscape.h"
 
 namespace {
 
 constexpr std::uint32_t scratch_record_bytes = 32;
-
-// The most being slots any block can hold: the first and largest request.
-constexpr std::uint32_t being_slots_most =
-    (block_first_request - being_table_offset) / being_slot_bytes;
 
 // The header comment's texts; the reader skips the comment whole.
 const char* const header_texts[5] = {
@@ -51,10 +46,10 @@ void text_output_free(text_output& output) {
   output = {};
 }
 
-text_output world_save_text() {
-  const world& w = the_world;
+text_output world_save_text(const world& w) {
+  diagnostics& report = w.report;
   if (w.land == nullptr || w.beings == nullptr) {
-    report_error("Land Unset");
+    report_error(report, "Land Unset");
     return {};
   }
   text_buffer buffer;
@@ -62,14 +57,15 @@ text_output world_save_text() {
 
   const simulation_header header = {world_file_signature, world_file_version};
   bool written =
-      tagged_write_record(buffer, nullptr, file_tags, header_texts, section_header) == 0 &&
-      tagged_write_record(buffer, reinterpret_cast<const std::uint8_t*>(&header), file_tags,
+      tagged_write_record(report, buffer, nullptr, file_tags, header_texts, section_header) == 0 &&
+      tagged_write_record(report, buffer, reinterpret_cast<const std::uint8_t*>(&header), file_tags,
                           nullptr, section_simulation) == 0 &&
-      tagged_write_record(buffer, reinterpret_cast<const std::uint8_t*>(w.land), file_tags, nullptr,
-                          section_land) == 0;
+      tagged_write_record(report, buffer, reinterpret_cast<const std::uint8_t*>(w.land), file_tags,
+                          nullptr, section_land) == 0;
   for (std::uint32_t i = 0; written && i < w.number_beings; ++i)
-    written = tagged_write_record(buffer, reinterpret_cast<const std::uint8_t*>(&w.beings[i]),
-                                  file_tags, nullptr, section_being) == 0;
+    written =
+        tagged_write_record(report, buffer, reinterpret_cast<const std::uint8_t*>(&w.beings[i]),
+                            file_tags, nullptr, section_being) == 0;
   if (!written) {
     // a partial text must never stand in for a whole world
     text_buffer_free(buffer);
@@ -78,11 +74,11 @@ text_output world_save_text() {
   return {buffer.bytes, buffer.length};
 }
 
-std::int32_t world_load_text(std::uint8_t* bytes, std::uint32_t length) {
-  if (bytes == nullptr) return report_error("No file allocated");
-  if (length == 0) return report_error("No file presented");
-  world& w = the_world;
-  if (w.land == nullptr || w.beings == nullptr) return report_error("Land Unset");
+std::int32_t world_load_text(world& w, std::uint8_t* bytes, std::uint32_t length) {
+  diagnostics& report = w.report;
+  if (bytes == nullptr) return report_error(report, "No file allocated");
+  if (length == 0) return report_error(report, "No file presented");
+  if (w.land == nullptr || w.beings == nullptr) return report_error(report, "Land Unset");
 
   text_reader reader = {length, 0, bytes};
   text_strip(reader);
@@ -90,7 +86,7 @@ std::int32_t world_load_text(std::uint8_t* bytes, std::uint32_t length) {
   // Sections are read into one scratch record that is not cleared between them, so a field
   // left out of a section keeps the value the section before left in its place.
   std::uint8_t scratch[scratch_record_bytes] = {};
-  if (tagged_read_record(reader, scratch, file_tags) != section_simulation) return -1;
+  if (tagged_read_record(report, reader, scratch, file_tags) != section_simulation) return -1;
   simulation_header header;
   std::memcpy(&header, scratch, sizeof header);
   if (header.signature != world_file_signature || header.version != world_file_version) return -1;
@@ -99,20 +95,22 @@ std::int32_t world_load_text(std::uint8_t* bytes, std::uint32_t length) {
   staged.land_read = false;
   staged.being_count = 0;
   for (;;) {
-    const std::int32_t result = tagged_read_record(reader, scratch, file_tags);
+    const std::int32_t result = tagged_read_record(report, reader, scratch, file_tags);
     if (result == section_land) {
       std::memcpy(staged.land, scratch, landscape_saved_bytes);
       staged.land_read = true;
     } else if (result == section_being) {
-      if (staged.being_count >= being_slots_most) return report_error("Too many apes for memory");
+      if (staged.being_count >= being_slots_most)
+        return report_error(report, "Too many apes for memory");
       std::memcpy(staged.beings[staged.being_count], scratch, being_saved_bytes);
       staged.being_count += 1;
       // births never fill the last slot, so a full table is no world this program made
-      if (staged.being_count == w.max_beings) return report_error("Too many apes for memory");
+      if (staged.being_count == w.max_beings)
+        return report_error(report, "Too many apes for memory");
     } else if (result == tag_text_end) {
       break;
     } else if (result > tag_text_end) {
-      return report_error("Process file failed");
+      return report_error(report, "Process file failed");
     } else {
       return -1;
     }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "beings/world_record.h"
+
 // Written into the saved world and the XML summary; a saved world must carry both to be read.
 constexpr std::uint16_t world_file_signature = 22084;  // "DV" in little-endian bytes
 constexpr std::uint16_t world_file_version = 0;
@@ -19,14 +21,11 @@ struct text_output {
 // Frees a writer's text (none is ignored) and empties the record.
 void text_output_free(text_output& output);
 
-// The running world as tagged text, or none.
-text_output world_save_text();
+// The world as tagged text, or none (the failure reported through w.report).
+text_output world_save_text(const world& w);
 
 // Reads a saved world (the bytes are stripped in place). 0 on success, after which the caller
-// regrows the island with world_open(0, 0); -1 with the world unchanged. A fault in a field is
-// reported; a text that is no saved world of this signature and version, a second simulation
-// section or an unknown tag is refused without a message.
-std::int32_t world_load_text(std::uint8_t* bytes, std::uint32_t length);
-
-// The XML summary of the running world, or none.
-text_output world_xml();
+// regrows the island with world_open(sim, open_mode::saved, 0); -1 with the world unchanged. A
+// fault in a field is reported; a text that is no saved world of this signature and version, a
+// second simulation section or an unknown tag is refused without a message.
+std::int32_t world_load_text(world& w, std::uint8_t* bytes, std::uint32_t length);

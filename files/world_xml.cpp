@@ -1,26 +1,27 @@
 #include "files/world_xml.h"
 
 #include "beings/being.h"
-#include "core/world.h"
 #include "files/world_file.h"
 #include "land/landscape.h"
+#include "land/world_clock.h"
 
 namespace {
 
 // The lines of a part are appended through an xml_line. After the first failed append nothing
 // more is tried: the document is lost anyway, and the buffer has reported the fault once.
 struct xml_line {
+  diagnostics& report;
   text_buffer& buffer;
   bool failed;
 };
 
 void xml_text(xml_line& line, const char* text) {
-  if (!line.failed && text_buffer_write(line.buffer, text, 0) != 0) line.failed = true;
+  if (!line.failed && text_buffer_write(line.report, line.buffer, text, 0) != 0) line.failed = true;
 }
 
 void xml_number(xml_line& line, std::int32_t value, std::int32_t multiplier = 0,
                 std::uint32_t divisor = 0) {
-  if (!line.failed && text_buffer_number(line.buffer, value, multiplier, divisor) != 0)
+  if (!line.failed && text_buffer_number(line.report, line.buffer, value, multiplier, divisor) != 0)
     line.failed = true;
 }
 
@@ -29,7 +30,8 @@ void xml_indent(xml_line& line, std::uint32_t tabs) {
 }
 
 void xml_line_end(xml_line& line) {
-  if (!line.failed && text_buffer_write(line.buffer, "", write_line_end) != 0) line.failed = true;
+  if (!line.failed && text_buffer_write(line.report, line.buffer, "", write_line_end) != 0)
+    line.failed = true;
 }
 
 // name="value" with the space before it
@@ -74,7 +76,7 @@ void xml_number_element(xml_line& line, std::uint32_t tabs, const char* name, st
 const char* const state_names[7] = {"awake",  "hungry",   "swimming",   "eating",
                                     "moving", "speaking", "reproducing"};
 
-void being_part(xml_line& line, const being& b) {
+void being_part(xml_line& line, const being& b, const landscape* land) {
   xml_indent(line, 1);
   xml_text(line, "<being");
   xml_attribute(line, "id", b.id_number);
@@ -99,10 +101,8 @@ void being_part(xml_line& line, const being& b) {
   xml_word_element(line, 2, "sex", being_is_female(b) ? "female" : "male");
   xml_number_element(line, 2, "energy", b.energy, 100, 3840);
 
-  // the day counter wraps into the century, so a birth before the wrap is a larger date
-  const std::int32_t today = the_world.land != nullptr ? the_world.land->date : 0;
-  std::int32_t age_days = today - static_cast<std::int32_t>(b.date_of_birth);
-  if (age_days < 0) age_days += static_cast<std::int32_t>(days_per_century);
+  const std::uint16_t today = land != nullptr ? land->date : 0;
+  const std::int32_t age_days = clock_days_since(today, b.date_of_birth);
   xml_number_element(line, 2, "age", age_days, 1, days_per_year);
 
   if (b.state == 0) xml_word_element(line, 2, "state", "asleep");
@@ -143,8 +143,9 @@ void landscape_part(xml_line& line, const landscape& land) {
 
 }  // namespace
 
-std::int32_t xml_write_part(text_buffer& buffer, const void* record, std::uint8_t part) {
-  xml_line line = {buffer, false};
+std::int32_t xml_write_part(const world& w, text_buffer& buffer, const void* record,
+                            std::uint8_t part) {
+  xml_line line = {w.report, buffer, false};
   switch (part) {
     case xml_prolog:
       xml_text(line, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -163,7 +164,7 @@ std::int32_t xml_write_part(text_buffer& buffer, const void* record, std::uint8_
       if (record != nullptr) landscape_part(line, *static_cast<const landscape*>(record));
       break;
     case xml_being:
-      if (record != nullptr) being_part(line, *static_cast<const being*>(record));
+      if (record != nullptr) being_part(line, *static_cast<const being*>(record), w.land);
       break;
     case xml_end:
       xml_text(line, "</simulation>");
@@ -175,16 +176,15 @@ std::int32_t xml_write_part(text_buffer& buffer, const void* record, std::uint8_
   return line.failed ? -1 : 0;
 }
 
-text_output world_xml() {
-  const world& w = the_world;
+text_output world_xml(const world& w) {
   text_buffer buffer;
   if (text_buffer_create(buffer, text_first_capacity, 0) != 0) return {};
-  bool written = xml_write_part(buffer, nullptr, xml_prolog) == 0 &&
-                 xml_write_part(buffer, nullptr, xml_start) == 0 &&
-                 xml_write_part(buffer, w.land, xml_landscape) == 0;
+  bool written = xml_write_part(w, buffer, nullptr, xml_prolog) == 0 &&
+                 xml_write_part(w, buffer, nullptr, xml_start) == 0 &&
+                 xml_write_part(w, buffer, w.land, xml_landscape) == 0;
   for (std::uint32_t i = 0; written && i < w.number_beings; ++i)
-    written = xml_write_part(buffer, &w.beings[i], xml_being) == 0;
-  written = written && xml_write_part(buffer, nullptr, xml_end) == 0;
+    written = xml_write_part(w, buffer, &w.beings[i], xml_being) == 0;
+  written = written && xml_write_part(w, buffer, nullptr, xml_end) == 0;
   if (!written) {
     // a document with lines missing is not a summary of the world
     text_buffer_free(buffer);

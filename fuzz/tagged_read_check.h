@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/error_report.h"
 #include "files/tagged_text.h"
 #include "files/text_reader.h"
 
@@ -51,9 +52,10 @@ inline tagged_read_outcome tagged_read_check(const std::uint8_t* data, std::size
   std::vector<std::uint8_t> stripped(text.begin(), text.begin() + strip.size);
   text_reader reader = {strip.size, 0, stripped.data()};
   std::vector<std::uint8_t> record(32, 0);
+  diagnostics report = {};
   for (;;) {
     const std::uint32_t before = reader.position;
-    const std::int32_t result = tagged_read_record(reader, record.data(), file_tags);
+    const std::int32_t result = tagged_read_record(report, reader, record.data(), file_tags);
     if (reader.position > reader.size) return read_position_past_end;
     if (result == -1 || result == tag_text_end || result == section_none_ended) return read_well;
     if (result != section_simulation && result != section_land && result != section_being)

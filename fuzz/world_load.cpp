@@ -3,19 +3,21 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/world_open.h"
 #include "fuzz/world_load_check.h"
+#include "world/world_open.h"
 
 namespace {
 
 // The world every input is loaded into: opened once, as the program does at start.
+simulation fuzz_simulation;
+
 const world_baseline& fuzz_world() {
   static const world_baseline baseline = [] {
-    if (world_open(2, 0x5EED0001) == nullptr) {
+    if (world_open(fuzz_simulation, open_mode::start, 0x5EED0001) == nullptr) {
       std::fprintf(stderr, "world_load: no world could be opened\n");
       std::abort();
     }
-    return world_baseline_take();
+    return world_baseline_take(fuzz_simulation);
   }();
   return baseline;
 }
@@ -23,7 +25,7 @@ const world_baseline& fuzz_world() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const world_load_outcome outcome = world_load_check(data, size, fuzz_world());
+  const world_load_outcome outcome = world_load_check(fuzz_simulation, data, size, fuzz_world());
   if (outcome != load_refused_unchanged && outcome != load_accepted_fixed_point) {
     std::fprintf(stderr, "world_load: %s\n", world_load_outcome_name(outcome));
     std::abort();

@@ -3,8 +3,8 @@
 
 #include "core/error_report.h"
 #include "core/fixed_math.h"
-#include "land/topography.h"
 #include "land/weather.h"
+#include "land/world_clock.h"
 
 namespace {
 
@@ -39,10 +39,11 @@ enum biology_column : std::uint32_t {
 };
 
 // Sunlight on a slope as the sun moves through the day; clouds over the cell soften it.
-std::int32_t moving_sun_term(const landscape& land, const weather_grid& weather, std::int32_t x,
-                             std::int32_t y, std::int32_t gx, std::int32_t c) {
+std::int32_t moving_sun_term(diagnostics& report, const landscape& land,
+                             const weather_grid& weather, std::int32_t x, std::int32_t y,
+                             std::int32_t gx, std::int32_t c) {
   const std::uint32_t angle = ((land.time * 64u) / 180u + 32u) & 255;
-  const std::int32_t weather_class = weather_class_at(&land, &weather, x * 64, y * 64);
+  const std::int32_t weather_class = weather_class_at(report, &land, &weather, x * 64, y * 64);
   // the remainder keeps the sign of the class, so a failed query (-1) gives 75
   const std::int32_t divisor = (weather_class % 3) * 30 + 105;
   const std::int32_t sx = ((sine_table[(angle + 64) & 255] >> 5) + 840) / divisor;
@@ -52,10 +53,11 @@ std::int32_t moving_sun_term(const landscape& land, const weather_grid& weather,
 
 }  // namespace
 
-std::int32_t weather_class_at(const landscape* land, const weather_grid* weather,
-                              std::int32_t location_x, std::int32_t location_y) {
-  if (land == nullptr) report_error("Land Unset");
-  if (weather == nullptr) report_error("Weather Unset");
+std::int32_t weather_class_at(diagnostics& report, const landscape* land,
+                              const weather_grid* weather, std::int32_t location_x,
+                              std::int32_t location_y) {
+  if (land == nullptr) report_error(report, "Land Unset");
+  if (weather == nullptr) report_error(report, "Weather Unset");
   if (land == nullptr || weather == nullptr) return -1;
 
   const std::uint32_t band = day_band(land->time);
@@ -63,7 +65,7 @@ std::int32_t weather_class_at(const landscape* land, const weather_grid* weather
   const std::int32_t base = (band > dawn_band && band < dusk_band) ? 0 : 3;
   const std::int32_t map_x = (location_x / 64) & 255;
   const std::int32_t map_y = (location_y / 64) & 255;
-  const std::int32_t p = weather_pressure_at(weather, map_x / 2, map_y / 2);
+  const std::int32_t p = weather_pressure_at(report, weather, map_x / 2, map_y / 2);
   // a cell holding exactly -1 cannot be told from a failure
   if (p == -1) return -1;
   if (p > rain_pressure) return base + 2;
@@ -71,10 +73,11 @@ std::int32_t weather_class_at(const landscape* land, const weather_grid* weather
   return base;
 }
 
-std::int32_t biology_value_at(const landscape& land, const weather_grid& weather, std::int32_t x,
-                              std::int32_t y, std::int32_t op) {
+std::int32_t biology_value_at(diagnostics& report, const landscape& land,
+                              const weather_grid& weather, std::int32_t x, std::int32_t y,
+                              std::int32_t op) {
   if (op < 0 || op >= static_cast<std::int32_t>(biology_operator_count))
-    return report_error("Operator out of range");
+    return report_error(report, "Operator out of range");
   x &= 255;
   y &= 255;
   const std::int32_t h = topography_height(land, x, y);
@@ -103,7 +106,7 @@ std::int32_t biology_value_at(const landscape& land, const weather_grid& weather
       case column_moving_sun:
         // at night the column is not counted at all
         if (!sun_up) continue;
-        term = moving_sun_term(land, weather, x, y, gx, c);
+        term = moving_sun_term(report, land, weather, x, y, gx, c);
         break;
       default:
         term = ((c * 11 + gx * 11) >> 4) + 128;

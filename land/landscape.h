@@ -14,9 +14,6 @@
 constexpr std::uint32_t map_side = 256;
 constexpr std::uint32_t map_cells = map_side * map_side;
 constexpr std::uint8_t water_line = 128;
-constexpr std::uint32_t minutes_per_day = 1440;
-constexpr std::uint32_t days_per_century = 36400;
-constexpr std::uint32_t days_per_year = 364;
 constexpr std::uint32_t landscape_saved_bytes = 10;
 
 struct landscape {

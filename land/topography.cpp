@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "core/error_report.h"
-
 namespace {
 
 constexpr std::uint32_t pass_count = 7;
@@ -84,23 +82,5 @@ void topography_generate(landscape& land, bool reset, std::uint8_t* scratch) {
       topography_box_sweep(map, scratch);
       topography_box_sweep(scratch, map);
     }
-  }
-}
-
-void land_clock_tick(landscape* land) {
-  if (land == nullptr) {
-    report_error("Land Unset");
-    return;
-  }
-  // A clock read from a file may stand past its range; it wraps on the next tick rather than
-  // counting on through values no day or century has.
-  land->time = static_cast<std::uint16_t>(land->time + 1);
-  if (land->time >= minutes_per_day) {
-    land->time = 0;
-    land->date = static_cast<std::uint16_t>(land->date + 1);
-  }
-  if (land->date >= days_per_century) {
-    land->date = 0;
-    land->century = static_cast<std::uint16_t>(land->century + 1);
   }
 }

@@ -26,9 +26,9 @@ std::int32_t signed_value(std::uint32_t value) {
 
 }  // namespace
 
-void weather_settle(const landscape* land, weather_grid* weather) {
-  if (land == nullptr) report_error("Land Unset");
-  if (weather == nullptr) report_error("Weather Unset");
+void weather_settle(diagnostics& report, const landscape* land, weather_grid* weather) {
+  if (land == nullptr) report_error(report, "Land Unset");
+  if (weather == nullptr) report_error(report, "Weather Unset");
   if (land == nullptr || weather == nullptr) return;
 
   weather_grid& grid = *weather;
@@ -53,12 +53,12 @@ void weather_settle(const landscape* land, weather_grid* weather) {
   // Each settle starts afresh, so a world's weather follows from its island alone and not from
   // the world that was open before it.
   grid.change_total = 0;
-  for (std::uint32_t step = 0; step < settle_steps; ++step) weather_step(&grid);
+  for (std::uint32_t step = 0; step < settle_steps; ++step) weather_step(report, &grid);
 }
 
-void weather_step(weather_grid* weather) {
+void weather_step(diagnostics& report, weather_grid* weather) {
   if (weather == nullptr) {
-    report_error("Weather Unset");
+    report_error(report, "Weather Unset");
     return;
   }
   weather_grid& grid = *weather;
@@ -82,10 +82,11 @@ void weather_step(weather_grid* weather) {
   grid.change_total = signed_value(sum);
 }
 
-std::int32_t weather_pressure_at(const weather_grid* weather, std::int32_t x, std::int32_t y) {
-  if (weather == nullptr) return report_error("Weather Unset");
+std::int32_t weather_pressure_at(diagnostics& report, const weather_grid* weather, std::int32_t x,
+                                 std::int32_t y) {
+  if (weather == nullptr) return report_error(report, "Weather Unset");
   if (x < 0 || x >= static_cast<std::int32_t>(weather_side) || y < 0 ||
       y >= static_cast<std::int32_t>(weather_side))
-    return report_error("Weather Location Out");
+    return report_error(report, "Weather Location Out");
   return weather->values[weather_pressure_index(x, y)];
 }

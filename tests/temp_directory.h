@@ -1,5 +1,5 @@
-// A temporary directory for files a test writes, removed afterwards. With enter set, the
-// process works inside it until the test ends (the run log is written to the current one).
+// A temporary directory for files a test writes, removed afterwards. Tests never change the
+// process's current folder: a test about the current folder moves a child process there.
 #pragma once
 
 #include <filesystem>
@@ -10,20 +10,14 @@
 
 struct temp_directory {
   std::filesystem::path path;
-  std::filesystem::path previous;
 
-  explicit temp_directory(bool enter = false) {
+  temp_directory() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "veldmoor-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path = pattern;
-    if (enter) {
-      previous = std::filesystem::current_path();
-      std::filesystem::current_path(path);
-    }
   }
   ~temp_directory() {
-    if (!previous.empty()) std::filesystem::current_path(previous);
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
   }

@@ -5,6 +5,7 @@
 
 #include "beings/being_birth.h"
 #include "beings/being_cycle.h"
+#include "beings/being_table.h"
 #include "core/random.h"
 #include "island_fixture.h"
 
@@ -32,12 +33,12 @@ class BeingCycleRun : public island_fixture {
 
   void run(std::uint32_t cycles) {
     for (std::uint32_t c = 0; c < cycles; ++c) {
-      the_world.sighting_flag = 0;
-      beings_cycle_by_hand(the_world);
-      beings_remove_dead(the_world);
-      ASSERT_LT(the_world.number_beings, the_world.max_beings);
-      for (std::uint32_t i = 0; i < the_world.number_beings; ++i) {
-        const being& b = the_world.beings[i];
+      sim.w.sighting_flag = 0;
+      beings_cycle_by_hand(sim);
+      beings_remove_dead(sim.w);
+      ASSERT_LT(sim.w.number_beings, sim.w.max_beings);
+      for (std::uint32_t i = 0; i < sim.w.number_beings; ++i) {
+        const being& b = sim.w.beings[i];
         ASSERT_LE(b.location_x, 16383) << "cycle " << c << " slot " << i;
         ASSERT_LE(b.location_y, 16383) << "cycle " << c << " slot " << i;
         ASSERT_LE(b.speed, 39) << "cycle " << c << " slot " << i;
@@ -57,17 +58,17 @@ TEST_F(BeingCycleRun, InvariantsHoldOverThreeDays) {
 TEST_F(BeingCycleRun, EqualStartsGiveEqualWorlds) {
   scatter(random_seed{{123, 456}}, 40);
   run(minutes_per_day);
-  const std::uint32_t count = the_world.number_beings;
-  std::vector<being> first(the_world.beings, the_world.beings + count);
+  const std::uint32_t count = sim.w.number_beings;
+  std::vector<being> first(sim.w.beings, sim.w.beings + count);
 
-  world_block_release();
-  ASSERT_NE(world_allocate(), nullptr);
-  land = the_world.land;
+  world_block_release(sim);
+  ASSERT_NE(world_allocate(sim), nullptr);
+  land = sim.w.land;
   heights = landscape_topography(*land);
   scatter(random_seed{{123, 456}}, 40);
   run(minutes_per_day);
-  ASSERT_EQ(the_world.number_beings, count);
-  EXPECT_EQ(std::memcmp(first.data(), the_world.beings, count * sizeof(being)), 0);
+  ASSERT_EQ(sim.w.number_beings, count);
+  EXPECT_EQ(std::memcmp(first.data(), sim.w.beings, count * sizeof(being)), 0);
 }
 
 }  // namespace

@@ -40,13 +40,13 @@ TEST_F(BeingAwake, DayNightLandAndWater) {
       {100, true, 3855, 39, 1},
   };
   for (const awake_case& c : cases) {
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     land->time = c.time;
     const std::uint16_t at = c.on_land ? cell_middle(10) : cell_middle(40);
     being& b = being_add(at, at);
     b.energy = c.energy;
     b.speed = c.speed;
-    EXPECT_EQ(being_awake(the_world, 0), c.expected)
+    EXPECT_EQ(being_awake(sim.w, 0), c.expected)
         << "minute " << c.time << (c.on_land ? " land" : " water") << " energy " << c.energy
         << " speed " << int(c.speed);
   }
@@ -79,10 +79,10 @@ TEST_F(BeingsMove, FullSpeedCovers63UnitsAndOvershootLandsOnTheOppositeEdge) {
       {1000, 1000, 32, 1045, 1045},  // south-east: 19007 >> 5 is 593, 39 * 593 >> 9 is 45
   };
   for (const move_case& c : cases) {
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     being& b = being_add(c.x, c.y, c.facing);
     b.speed = 39;
-    beings_move(the_world);
+    beings_move(sim.w);
     EXPECT_EQ(b.location_x, c.expected_x) << c.x << ", " << c.y << " facing " << int(c.facing);
     EXPECT_EQ(b.location_y, c.expected_y) << c.x << ", " << c.y << " facing " << int(c.facing);
   }
@@ -110,11 +110,11 @@ TEST_F(BeingsMove, EnergyPaidForTheSlopeAtTheArrivalCell) {
     cell_set(10, 10, c.arrival);
     cell_set(11, 10, c.east_of_arrival);
     cell_set(10, 11, c.arrival);
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     const std::uint16_t start_x = c.speed == 0 ? cell_middle(10) : 620;
     being& b = being_add(start_x, cell_middle(10), 0);
     b.speed = c.speed;
-    beings_move(the_world);
+    beings_move(sim.w);
     EXPECT_EQ(b.location_x >> 6, 10) << c.name;
     EXPECT_EQ(b.energy, 3000 - c.paid) << c.name;
   }
@@ -124,7 +124,7 @@ TEST_F(BeingsMove, SleepingBeingStaysPutAndLosesOne) {
   land->time = 100;
   being& b = being_add(1000, 1000, 0);
   b.speed = 0;
-  beings_move(the_world);
+  beings_move(sim.w);
   EXPECT_EQ(b.location_x, 1000);
   EXPECT_EQ(b.energy, 2999);
 }
@@ -148,13 +148,13 @@ TEST_F(BeingsMove, OldAgeStrikesOnceADayFromThirtyYears) {
       {"29 years across the century wrap", 0, 100, 25581, {{1, 0}}, false, false},
   };
   for (const age_case& c : cases) {
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     land->time = c.time;
     land->date = c.date;
     being& b = being_add(cell_middle(10), cell_middle(10));  // asleep at night: pays 1
     b.date_of_birth = c.date_of_birth;
     b.seed = c.seed;
-    beings_move(the_world);
+    beings_move(sim.w);
     EXPECT_EQ(b.energy, c.struck ? 3000 - 1 - 2560 : 3000 - 1) << c.name;
     const bool seed_moved = b.seed.w[0] != c.seed.w[0] || b.seed.w[1] != c.seed.w[1];
     EXPECT_EQ(seed_moved, c.draws) << c.name;
@@ -168,10 +168,10 @@ TEST_F(BeingsMove, EnergyStopsAtZeroAndTheDeadAreNotCounted) {
   old.energy = 100;
   old.seed = random_seed{{1, 0}};
   being_add(cell_middle(12), cell_middle(10), 0, genome_male).date_of_birth = 10000;
-  beings_move(the_world);
+  beings_move(sim.w);
   EXPECT_EQ(old.energy, 0);
-  EXPECT_EQ(the_world.ratio_female, 0u);
-  EXPECT_EQ(the_world.ratio_male, 1u);
+  EXPECT_EQ(sim.w.ratio_female, 0u);
+  EXPECT_EQ(sim.w.ratio_male, 1u);
 }
 
 TEST_F(BeingsMove, SexRatioIsReducedToWholeTerms) {
@@ -187,19 +187,19 @@ TEST_F(BeingsMove, SexRatioIsReducedToWholeTerms) {
   fill(0);  // all at sea at night: awake, paying 2 each
   land->time = 100;
   for (const ratio_case& c : cases) {
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     auto add = [&](std::uint32_t count, std::uint16_t genome, std::uint16_t energy) {
       for (std::uint32_t n = 0; n < count; ++n)
-        being_add(static_cast<std::uint16_t>(100 * the_world.number_beings), 500, 0, genome)
-            .energy = energy;
+        being_add(static_cast<std::uint16_t>(100 * sim.w.number_beings), 500, 0, genome).energy =
+            energy;
     };
     add(c.females, genome_female, 3000);
     add(c.males, genome_male, 3000);
     add(c.dying_females, genome_female, 2);
     add(c.dying_males, genome_male, 1);
-    beings_move(the_world);
-    EXPECT_EQ(the_world.ratio_female, c.ratio_female) << c.females << " to " << c.males;
-    EXPECT_EQ(the_world.ratio_male, c.ratio_male) << c.females << " to " << c.males;
+    beings_move(sim.w);
+    EXPECT_EQ(sim.w.ratio_female, c.ratio_female) << c.females << " to " << c.males;
+    EXPECT_EQ(sim.w.ratio_male, c.ratio_male) << c.females << " to " << c.males;
   }
 }
 
@@ -208,9 +208,9 @@ TEST_F(BeingsMove, AnyGeneZeroButThreeCountsAsMale) {
   land->time = 100;
   for (std::uint16_t genome : {0, 1, 2, 0xFFFC, 0xFFFD, 0xFFFE}) being_add(500, 500, 0, genome);
   being_add(500, 500, 0, 0xFFFF);
-  beings_move(the_world);
-  EXPECT_EQ(the_world.ratio_female, 1u);
-  EXPECT_EQ(the_world.ratio_male, 6u);
+  beings_move(sim.w);
+  EXPECT_EQ(sim.w.ratio_female, 1u);
+  EXPECT_EQ(sim.w.ratio_male, 6u);
 }
 
 class BeingNudge : public ::testing::Test {};
@@ -250,7 +250,7 @@ TEST_F(BeingNudge, TurnsMovesAlongTheFacingAndStepsAlongTheAxes) {
     b.speed = 12;
     b.energy = 2222;
     b.state = state_awake | state_moving;
-    being_nudge(b, c.amount, c.mode);
+    being_nudge(b, c.amount, static_cast<nudge_kind>(c.mode));
     EXPECT_EQ(b.location_x, c.expected_x) << c.name;
     EXPECT_EQ(b.location_y, c.expected_y) << c.name;
     EXPECT_EQ(b.facing, c.expected_facing) << c.name;
@@ -264,10 +264,10 @@ TEST_F(BeingNudge, HugeAmountsWrapWithoutFault) {
   being b = {};
   b.location_x = 1000;
   b.location_y = 1000;
-  being_nudge(b, INT32_MIN, 1);
-  being_nudge(b, INT32_MAX, 2);
-  being_nudge(b, INT32_MIN, 2);
-  being_nudge(b, INT32_MIN, 0);
+  being_nudge(b, INT32_MIN, nudge_kind::advance);
+  being_nudge(b, INT32_MAX, nudge_kind::axis);
+  being_nudge(b, INT32_MIN, nudge_kind::axis);
+  being_nudge(b, INT32_MIN, nudge_kind::turn);
   EXPECT_LE(b.location_x, 16383);
   EXPECT_LE(b.location_y, 16383);
 }

@@ -47,11 +47,11 @@ TEST_F(BeingSteer, HungryStillBeingEatsUntilNearlyFull) {
       {1280, 5, 1280, state_awake | state_moving},
   };
   for (const meal_case& c : cases) {
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     being& b = steered_add(5000, 5000, 0, genome_male);
     b.energy = c.energy;
     b.speed = c.speed;
-    being_steer(the_world, 0);
+    being_steer(sim.w, 0);
     EXPECT_EQ(b.energy, c.expected_energy) << c.energy << " at speed " << int(c.speed);
     EXPECT_EQ(b.state, c.expected_state) << c.energy << " at speed " << int(c.speed);
   }
@@ -60,9 +60,9 @@ TEST_F(BeingSteer, HungryStillBeingEatsUntilNearlyFull) {
 TEST_F(BeingSteer, StillBeingOnFlatLandLosesOneAndGainsAMeal) {
   being& b = steered_add(5000, 5000, 0, genome_male);
   b.energy = 2000;
-  beings_move(the_world);
+  beings_move(sim.w);
   EXPECT_EQ(b.energy, 1999);
-  being_steer(the_world, 0);
+  being_steer(sim.w, 0);
   EXPECT_EQ(b.energy, 2239);
 }
 
@@ -87,13 +87,13 @@ TEST_F(BeingSteer, SpeedApproachesTheTargetFromTheSlopeAhead) {
       {"hungry by day: stops", 600, 150, 1000, 2, 0},
   };
   for (const speed_case& c : cases) {
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     land->time = c.time;
     cell_set(78, 78, c.east_height);
     being& b = steered_add(77 * 64 + 32, 78 * 64 + 32, 0, genome_male);
     b.energy = c.energy;
     b.speed = c.speed;
-    being_steer(the_world, 0);
+    being_steer(sim.w, 0);
     EXPECT_EQ(b.speed, c.expected_speed) << c.name;
   }
 }
@@ -108,10 +108,10 @@ TEST_F(BeingSteer, RandomTurnOfUpToThreeNoneOneTimeInFour) {
       {7, 100, 103}, {5, 255, 0},   {3, 0, 255},
   };
   for (const turn_case& c : cases) {
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     being& b = steered_add(5000, 5000, c.facing, genome_male);
     b.seed = random_seed{{1, c.draw}};  // the next draw returns the second word
-    being_steer(the_world, 0);
+    being_steer(sim.w, 0);
     EXPECT_EQ(b.facing, c.expected) << "draw " << c.draw;
     EXPECT_EQ(b.seed.w[0], c.draw);
   }
@@ -132,17 +132,17 @@ TEST_F(BeingSteer, TurnsTowardTheNearestVisiblePartner) {
       {"a nearer one behind is not seen", 4900, 5000, 5000, 5640, 7},
   };
   for (const partner_case& c : cases) {
-    the_world.number_beings = 0;
-    the_world.sighting_flag = 0;
+    sim.w.number_beings = 0;
+    sim.w.sighting_flag = 0;
     being& b = steered_add(5000, 5000, 0, genome_female);
     being_add(c.first_x, c.first_y, 0, genome_male);
     being_add(c.second_x, c.second_y, 0, genome_male);
-    being_steer(the_world, 0);
+    being_steer(sim.w, 0);
     EXPECT_EQ(b.facing, c.expected_facing) << c.name;
     EXPECT_EQ(b.speak, 1) << c.name;
-    EXPECT_EQ(the_world.sighting_flag, 1) << c.name;
+    EXPECT_EQ(sim.w.sighting_flag, 1) << c.name;
     EXPECT_EQ(b.state, state_awake | state_speaking) << c.name;
-    EXPECT_EQ(the_world.number_beings, 3u) << c.name;
+    EXPECT_EQ(sim.w.number_beings, 3u) << c.name;
   }
 }
 
@@ -151,7 +151,7 @@ TEST_F(BeingSteer, NearerPartnerBehindARidgeGivesWayToAFartherVisibleOne) {
   being& b = steered_add(78 * 64 + 32, 78 * 64 + 32, 0, genome_female);
   being_add(82 * 64 + 32, 78 * 64 + 32, 0, genome_male);  // east, behind the ridge
   being_add(78 * 64 + 32, 83 * 64 + 32, 0, genome_male);  // south, farther, in view
-  being_steer(the_world, 0);
+  being_steer(sim.w, 0);
   EXPECT_EQ(b.facing, 7);
   EXPECT_EQ(b.speak, 1);
 }
@@ -170,18 +170,18 @@ TEST_F(BeingSteer, PartnersAreThoseWhoseSexGeneDiffers) {
       {1, genome_female, true},
   };
   for (const sex_case& c : cases) {
-    the_world.number_beings = 0;
-    the_world.sighting_flag = 0;
+    sim.w.number_beings = 0;
+    sim.w.sighting_flag = 0;
     being& b = steered_add(5000, 5000, 0, c.own);
     b.speak = 9;
     being_add(5001, 5001, 0, c.other);  // close enough for a birth
     land->date = 1000;
-    being_steer(the_world, 0);
+    being_steer(sim.w, 0);
     EXPECT_EQ(b.speak, c.partner ? 1 : 0) << c.own << " with " << c.other;
-    EXPECT_EQ(the_world.sighting_flag, c.partner ? 1 : 0) << c.own << " with " << c.other;
+    EXPECT_EQ(sim.w.sighting_flag, c.partner ? 1 : 0) << c.own << " with " << c.other;
     // Only a female gives birth.
     const bool birth = c.partner && c.own == genome_female;
-    EXPECT_EQ(the_world.number_beings, birth ? 3u : 2u) << c.own << " with " << c.other;
+    EXPECT_EQ(sim.w.number_beings, birth ? 3u : 2u) << c.own << " with " << c.other;
     EXPECT_EQ((b.state & state_reproducing) != 0, birth) << c.own << " with " << c.other;
   }
 }
@@ -201,17 +201,17 @@ TEST_F(BeingSteer, FemaleGivesBirthCloseEnoughAndOlderThanThirtyDays) {
       {"two units east", 100, 131, 2, 0, false},  // squared distance 4
   };
   for (const birth_case& c : cases) {
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     land->date = c.date;
     being& mother = steered_add(5000, 5000, 40, genome_female);
     mother.date_of_birth = c.date_of_birth;
     being_add(5000 + c.father_dx, 5000 + c.father_dy, 0, genome_male | 0xA8);
-    being_steer(the_world, 0);
-    EXPECT_EQ(the_world.number_beings, c.birth ? 3u : 2u) << c.name;
+    being_steer(sim.w, 0);
+    EXPECT_EQ(sim.w.number_beings, c.birth ? 3u : 2u) << c.name;
     EXPECT_EQ((mother.state & state_reproducing) != 0, c.birth) << c.name;
     EXPECT_EQ(mother.speak, 1) << c.name;
     if (c.birth) {
-      const being& child = the_world.beings[2];
+      const being& child = sim.w.beings[2];
       EXPECT_EQ(child.location_x, 5000) << c.name;
       EXPECT_EQ(child.location_y, 5000) << c.name;
       EXPECT_EQ(child.facing, 40) << c.name;  // the facing before her turn
@@ -251,16 +251,16 @@ TEST_F(BeingSteer, BirthDrawsFromTheMotherFirstThenTheRandomTurnDrawsAfterIt) {
 }
 
 TEST_F(BeingSteer, FullTableStillTurnsSpeaksAndSetsTheFlagsButAddsNoChild) {
-  the_world.max_beings = 3;  // number_beings + 1 >= max_beings refuses
+  sim.w.max_beings = 3;  // number_beings + 1 >= max_beings refuses
   land->date = 1000;
   being& mother = steered_add(5000, 5000, 0, genome_female);
   being_add(5001, 5001, 0, genome_male);
   being_add(7000, 7000, 0, genome_male);
   mother.seed = random_seed{{1, 7}};
-  being_steer(the_world, 0);
-  EXPECT_EQ(the_world.number_beings, 3u);
+  being_steer(sim.w, 0);
+  EXPECT_EQ(sim.w.number_beings, 3u);
   EXPECT_EQ(mother.speak, 1);
-  EXPECT_EQ(the_world.sighting_flag, 1);
+  EXPECT_EQ(sim.w.sighting_flag, 1);
   EXPECT_EQ(mother.state, state_awake | state_speaking | state_reproducing);
   // No birth drew from her seed: the only draw is the random turn's, which returned 7.
   EXPECT_EQ(mother.seed.w[0], 7);
@@ -277,12 +277,12 @@ TEST_F(BeingSteer, WaterAheadTurnsTowardHigherGroundAndHalvesTheTarget) {
   b.speed = 9;
   b.speak = 5;
   being_add(76 * 64, 78 * 64 + 32, 0, genome_female);  // a female behind: not looked for
-  being_steer(the_world, 0);
+  being_steer(sim.w, 0);
   // Both sides stay at sea in every look, so each tie turns toward +k: 5 + 4 + 3 + 2.
   EXPECT_EQ(b.facing, 14);
   EXPECT_EQ(b.speed, 8);  // the target 17 halved; the whole 17 would have sped it up
   EXPECT_EQ(b.speak, 5);
-  EXPECT_EQ(the_world.sighting_flag, 0);
+  EXPECT_EQ(sim.w.sighting_flag, 0);
   EXPECT_EQ(b.state, state_awake | state_moving);
 }
 
@@ -307,12 +307,12 @@ TEST_F(BeingSteer, SwimmerTurnsTowardLandAndSwimsAtTwelve) {
   for (const swim_case& c : cases) {
     fill(0);
     for (std::uint32_t column = 0; column < 256; ++column) cell_set(column, c.land_row, 200);
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     being& b = steered_add(90 * 64 + 32, c.y, c.facing, genome_male);
     b.energy = c.energy;
     b.speed = c.speed;
     b.speak = 5;
-    being_steer(the_world, 0);
+    being_steer(sim.w, 0);
     EXPECT_GE(b.facing, c.lowest) << c.name;
     EXPECT_LE(b.facing, c.highest) << c.name;
     EXPECT_EQ(b.speed, c.expected_speed) << c.name;
@@ -333,13 +333,13 @@ TEST_F(BeingSteer, AtNightAMovingBeingSlowsStopsAndFallsAsleep) {
   b.speed = 17;
   const std::uint8_t expected_speeds[] = {14, 11, 8, 5, 2, 0};
   for (std::uint8_t expected : expected_speeds) {
-    beings_cycle_by_hand(the_world);
+    beings_cycle_by_hand(sim);
     EXPECT_EQ(b.speed, expected);
     EXPECT_NE(b.state & state_awake, 0);
   }
-  EXPECT_EQ(being_awake(the_world, 0), 0);
+  EXPECT_EQ(being_awake(sim.w, 0), 0);
   const std::uint16_t energy = b.energy;
-  beings_cycle_by_hand(the_world);
+  beings_cycle_by_hand(sim);
   EXPECT_EQ(b.state, 0);
   EXPECT_EQ(b.energy, energy - 1);
 }
@@ -348,12 +348,12 @@ TEST_F(BeingSteer, AtNightAHungryBeingEatsUntilItMaySleep) {
   land->time = 100;
   being& b = steered_add(5000, 5000, 0, genome_male);
   b.energy = 1000;
-  beings_cycle_by_hand(the_world);
+  beings_cycle_by_hand(sim);
   EXPECT_EQ(b.energy, 1000 - 1 + 240);
-  beings_cycle_by_hand(the_world);
+  beings_cycle_by_hand(sim);
   EXPECT_EQ(b.energy, 1239 - 1 + 240);
   // 1478 is enough to sleep on: no more meals, one unit a cycle.
-  beings_cycle_by_hand(the_world);
+  beings_cycle_by_hand(sim);
   EXPECT_EQ(b.energy, 1477);
   EXPECT_EQ(b.state, 0);
 }

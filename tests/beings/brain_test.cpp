@@ -9,9 +9,9 @@
 
 #include "beings/being.h"
 #include "core/random.h"
-#include "core/world.h"
-#include "core/world_block.h"
 #include "land/landscape.h"
+#include "world/simulation.h"
+#include "world/world_block.h"
 
 namespace {
 
@@ -156,18 +156,14 @@ TEST(BrainStep, MatchesThePlainRuleForArbitraryCoefficients) {
 class BrainsCycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(world_allocate(), nullptr);
-    std::memset(landscape_topography(*the_world.land), 200, map_cells);
-    the_world.land->time = 600;
-    engine.brain_mode = 3;
+    ASSERT_NE(world_allocate(sim), nullptr);
+    std::memset(landscape_topography(*sim.w.land), 200, map_cells);
+    sim.w.land->time = 600;
   }
-  void TearDown() override {
-    engine.brain_mode = 3;
-    world_block_release();
-  }
+  void TearDown() override { world_block_release(sim); }
 
   being& add_being(std::uint16_t seed0, std::uint16_t seed1) {
-    being& b = the_world.beings[the_world.number_beings++];
+    being& b = sim.w.beings[sim.w.number_beings++];
     b.location_x = 1000;
     b.location_y = 1000;
     b.energy = 2000;
@@ -178,17 +174,21 @@ class BrainsCycle : public ::testing::Test {
     return b;
   }
 
-  static std::vector<std::uint8_t> grid_of(const being& b) {
-    const std::uint8_t* g = brain_region(the_world, b.brain);
-    return std::vector<std::uint8_t>(g, g + 2 * cells);
+  std::uint32_t slot_of(const being& b) const {
+    return static_cast<std::uint32_t>(&b - sim.w.beings);
   }
-  static void fill_grid(const being& b, std::uint32_t seed) {
-    std::vector<std::uint8_t> g = random_grid(seed);
-    std::memcpy(brain_region(the_world, b.brain), g.data(), g.size());
+  std::vector<std::uint8_t> grid_of(const being& b) const {
+    std::vector<std::uint8_t> g(2 * cells);
+    brain_grid_copy_out(sim.w, slot_of(b), g.data());
+    return g;
+  }
+  void fill_grid(const being& b, std::uint32_t seed) {
+    const std::vector<std::uint8_t> g = random_grid(seed);
+    brain_grid_copy_in(sim.w, slot_of(b), g.data());
   }
 
   // What the pass should make of one being's grid: the noise from its seed, then the rule.
-  static std::vector<std::uint8_t> expected_grid(const being& b, triple t) {
+  std::vector<std::uint8_t> expected_grid(const being& b, triple t) const {
     std::vector<std::uint8_t> g = grid_of(b);
     random_seed s = b.seed;
     const std::uint16_t r1 = random_next(s);
@@ -197,6 +197,8 @@ class BrainsCycle : public ::testing::Test {
     reference_step(g, t);
     return g;
   }
+
+  simulation sim;
 };
 
 TEST_F(BrainsCycle, AwakeBeingsUseTheFirstTripleAndSleepersTheSecond) {
@@ -210,13 +212,13 @@ TEST_F(BrainsCycle, AwakeBeingsUseTheFirstTripleAndSleepersTheSecond) {
     triple t;
   };
   for (phase p : {phase{600, awake_triple}, phase{0, asleep_triple}}) {
-    the_world.land->time = p.time;
+    sim.w.land->time = p.time;
     const std::vector<std::uint8_t> want_first = expected_grid(first, p.t);
     const std::vector<std::uint8_t> want_second = expected_grid(second, p.t);
     random_seed seed_after = first.seed;
     random_next(seed_after);
     random_next(seed_after);
-    brains_cycle(the_world);
+    brains_cycle(sim.w, brain_mode::triple);
     EXPECT_EQ(grid_of(first), want_first) << "time " << p.time;
     EXPECT_EQ(grid_of(second), want_second) << "time " << p.time;
     EXPECT_EQ(first.seed.w[0], seed_after.w[0]);
@@ -230,7 +232,7 @@ TEST_F(BrainsCycle, EveryBeingOfATableStepsAsIfAlone) {
   std::mt19937 generator(77);
   std::uint32_t grid_seed = 200;
   for (std::uint32_t beings = 1; beings <= 9; ++beings) {
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     std::vector<std::vector<std::uint8_t>> want;
     std::vector<random_seed> seeds_after;
     for (std::uint32_t k = 0; k < beings; ++k) {
@@ -254,9 +256,9 @@ TEST_F(BrainsCycle, EveryBeingOfATableStepsAsIfAlone) {
       }
       seeds_after.push_back(after);
     }
-    brains_cycle(the_world);
+    brains_cycle(sim.w, brain_mode::triple);
     for (std::uint32_t k = 0; k < beings; ++k) {
-      const being& b = the_world.beings[k];
+      const being& b = sim.w.beings[k];
       EXPECT_EQ(grid_of(b), want[k]) << "being " << k << " of " << beings;
       EXPECT_EQ(b.seed.w[0], seeds_after[k].w[0]) << "being " << k << " of " << beings;
       EXPECT_EQ(b.seed.w[1], seeds_after[k].w[1]) << "being " << k << " of " << beings;
@@ -280,17 +282,17 @@ TEST_F(BrainsCycle, FrozenTripleIsSkippedWithoutDrawing) {
   const std::vector<std::uint8_t> other_want = expected_grid(other, awake_triple);
   const random_seed frozen_seed = frozen.seed;
 
-  brains_cycle(the_world);
+  brains_cycle(sim.w, brain_mode::triple);
   EXPECT_EQ(grid_of(frozen), frozen_before);
   EXPECT_EQ(frozen.seed.w[0], frozen_seed.w[0]);
   EXPECT_EQ(frozen.seed.w[1], frozen_seed.w[1]);
   EXPECT_EQ(grid_of(other), other_want);
 
   // At night the roles swap.
-  the_world.land->time = 0;
+  sim.w.land->time = 0;
   const std::vector<std::uint8_t> other_before = grid_of(other);
   const std::vector<std::uint8_t> frozen_want = expected_grid(frozen, asleep_triple);
-  brains_cycle(the_world);
+  brains_cycle(sim.w, brain_mode::triple);
   EXPECT_EQ(grid_of(other), other_before);
   EXPECT_EQ(grid_of(frozen), frozen_want);
 }
@@ -308,7 +310,7 @@ TEST_F(BrainsCycle, NoiseIndexWrapsIntoTheCurrentHalf) {
   b.brain_state[1] = 1023;
   b.brain_state[2] = 1;
 
-  brains_cycle(the_world);
+  brains_cycle(sim.w, brain_mode::triple);
   std::vector<std::uint8_t> want(2 * cells, 0);
   want[5] = noise;
   want[cells + 5] = noise;
@@ -324,24 +326,21 @@ TEST_F(BrainsCycle, ModeChoosesTheCoefficients) {
   for (mode_case c : {mode_case{3, awake_triple}, mode_case{2, {(171 * 9) >> 3, 82, 0}},
                       mode_case{1, {0, 500, (146 * 5) >> 3}}, mode_case{0, {0, 0, 0}},
                       mode_case{200, {0, 0, 0}}}) {
-    brain_mode_set(c.mode);
-    EXPECT_EQ(engine.brain_mode, c.mode);
-    the_world.number_beings = 0;
+    sim.w.number_beings = 0;
     being& b = add_being(41, 42);
     fill_grid(b, seed++);
     const std::vector<std::uint8_t> want = expected_grid(b, c.coefficients);
-    brains_cycle(the_world);
+    brains_cycle(sim.w, static_cast<brain_mode>(c.mode));
     EXPECT_EQ(grid_of(b), want) << "mode " << int{c.mode};
   }
 }
 
 TEST_F(BrainsCycle, ModeTwoKeepsTheScaledWeightToSixteenBits) {
-  brain_mode_set(2);
   being& b = add_being(51, 52);
   b.brain_state[0] = 65535;  // 65535 * 9 >> 3 = 73726, kept as 8190
   fill_grid(b, 60);
   const std::vector<std::uint8_t> want = expected_grid(b, {8190, 82, 0});
-  brains_cycle(the_world);
+  brains_cycle(sim.w, brain_mode::excited);
   EXPECT_EQ(grid_of(b), want);
 }
 
@@ -352,7 +351,7 @@ TEST_F(BrainsCycle, EachBeingStepsTheRegionItHoldsAndOnlyLiveSlotsStep) {
   std::swap(first.brain, second.brain);
   fill_grid(first, 70);
   fill_grid(second, 71);
-  being& unused = the_world.beings[2];
+  being& unused = sim.w.beings[2];
   unused.seed = {{65, 66}};
   unused.brain_state[0] = 171;
   fill_grid(unused, 72);
@@ -360,7 +359,7 @@ TEST_F(BrainsCycle, EachBeingStepsTheRegionItHoldsAndOnlyLiveSlotsStep) {
   const std::vector<std::uint8_t> want_first = expected_grid(first, awake_triple);
   const std::vector<std::uint8_t> want_second = expected_grid(second, awake_triple);
 
-  brains_cycle(the_world);
+  brains_cycle(sim.w, brain_mode::triple);
   EXPECT_EQ(grid_of(first), want_first);
   EXPECT_EQ(grid_of(second), want_second);
   EXPECT_EQ(grid_of(unused), unused_before);

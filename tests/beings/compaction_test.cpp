@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "beings/being_birth.h"
+#include "beings/being_name.h"
+#include "beings/being_table.h"
 #include "beings/brain_cells.h"
 #include "core/random.h"
 #include "island_fixture.h"
+#include "world/world_block.h"
 
 namespace {
 
@@ -145,25 +148,26 @@ TEST_F(BrainsClear, ZeroesEveryRegionOnceAndNothingOutsideTheArea) {
   beings_remove_dead(w);
   ASSERT_TRUE(references_are_a_permutation(w));
 
-  std::uint8_t* area = brain_area(w);
-  const std::size_t area_bytes = static_cast<std::size_t>(w.max_beings) * 65536;
-  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
-    std::uint8_t* region = brain_region(w, r);
-    region[0] = 1;
-    region[32768] = 2;
-    region[65535] = 3;
-  }
-  // the last byte of the being table and the first byte past the area
-  std::uint8_t* table_end = area - 1;
-  std::uint8_t* past_area = area + area_bytes;
-  *table_end = 0xA5;
+  // every slot holds one region, so marking each slot's grid marks every region
+  std::vector<std::uint8_t> marked(65536, 0);
+  marked[0] = 1;
+  marked[32768] = 2;
+  marked[65535] = 3;
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot)
+    brain_grid_copy_in(w, slot, marked.data());
+  // the first byte past the layout
+  std::uint8_t* past_area = sim.engine.block + world_block_bytes_used(sim);
   *past_area = 0x5A;
   std::vector<std::uint8_t> records(sizeof(being) * w.max_beings);
   std::memcpy(records.data(), w.beings, records.size());
 
   brains_clear(w);
 
-  for (std::size_t i = 0; i < area_bytes; ++i) ASSERT_EQ(area[i], 0) << i;
+  std::vector<std::uint8_t> grid(65536);
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot) {
+    brain_grid_copy_out(w, slot, grid.data());
+    for (std::size_t i = 0; i < grid.size(); ++i) ASSERT_EQ(grid[i], 0) << slot << " " << i;
+  }
   EXPECT_EQ(*past_area, 0x5A);
   EXPECT_EQ(std::memcmp(records.data(), w.beings, records.size()), 0) << "records untouched";
 }
@@ -181,14 +185,16 @@ TEST_F(BeingName, FollowsTheWholeGrid) {
   EXPECT_STREQ(text, "");
 
   // one cell in the previous half too: the name reads all 65536 bytes
-  std::uint8_t* grid = brain_region(w, w.beings[3].brain);
+  std::vector<std::uint8_t> grid(65536, 0);
   grid[0] = 1;
   grid[100] = 7;
   grid[40000] = 200;
+  brain_grid_copy_in(w, 3, grid.data());
   being_name_text(w, &w.beings[3], text);
   EXPECT_STREQ(text, "E E N Y 3 8");
 
   grid[40000] = 0;
+  brain_grid_copy_in(w, 3, grid.data());
   being_name_text(w, &w.beings[3], text);
   EXPECT_NE(std::string(text), "E E N Y 3 8");
   EXPECT_EQ(std::strlen(text), 11u);

@@ -9,18 +9,20 @@
 
 #include "beings/being.h"
 #include "beings/being_cycle.h"
-#include "core/world.h"
-#include "core/world_block.h"
 #include "land/landscape.h"
+#include "land/world_clock.h"
+#include "world/simulation.h"
+#include "world/world_block.h"
+#include "world/world_cycle.h"
 
 class island_fixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(world_allocate(), nullptr);
-    land = the_world.land;
+    ASSERT_NE(world_allocate(sim), nullptr);
+    land = sim.w.land;
     heights = landscape_topography(*land);
   }
-  void TearDown() override { world_block_release(); }
+  void TearDown() override { world_block_release(sim); }
 
   void fill(std::uint8_t height) {
     for (std::uint32_t i = 0; i < map_cells; ++i) heights[i] = height;
@@ -39,7 +41,7 @@ class island_fixture : public ::testing::Test {
   // Appends a being at (x, y) in location units; the slot keeps its brain reference.
   being& being_add(std::uint16_t x, std::uint16_t y, std::uint8_t facing = 0,
                    std::uint16_t id_number = 2) {
-    being& b = the_world.beings[the_world.number_beings++];
+    being& b = sim.w.beings[sim.w.number_beings++];
     b.location_x = x;
     b.location_y = y;
     b.facing = facing;
@@ -53,21 +55,18 @@ class island_fixture : public ::testing::Test {
     return b;
   }
 
-  world& w = the_world;
+  simulation sim;
+  world& w = sim.w;
+  diagnostics& report = sim.w.report;
   landscape* land = nullptr;
   std::uint8_t* heights = nullptr;
 };
 
-// One cycle of the beings as the world runs it, the clock advanced by hand: all move, then
-// each awake one is steered and each sleeping one gets state 0.
-inline void beings_cycle_by_hand(world& w) {
+// One cycle of the beings as the world runs it, the clock advanced by hand: all move, then the
+// cycle's own steering pass (each awake one steered, each sleeping one state 0).
+inline void beings_cycle_by_hand(simulation& sim) {
+  world& w = sim.w;
   beings_move(w);
-  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-    if (being_awake(w, i) != 0) {
-      being_steer(w, i);
-    } else {
-      w.beings[i].state = 0;
-    }
-  }
+  world_steer_pass(sim);
   w.land->time = static_cast<std::uint16_t>((w.land->time + 1) % minutes_per_day);
 }

@@ -73,8 +73,8 @@ class LineOfSight : public island_fixture {};
 TEST_F(LineOfSight, OwnLocationAndOwnCellAheadAreSeen) {
   fill(200);
   being_add(1000, 1000, 0);
-  EXPECT_EQ(line_of_sight(the_world, 0, 1000, 1000), 1);
-  EXPECT_EQ(line_of_sight(the_world, 0, 1010, 1020), 1);  // same cell offset, ahead
+  EXPECT_EQ(line_of_sight(sim.w, 0, 1000, 1000), 1);
+  EXPECT_EQ(line_of_sight(sim.w, 0, 1010, 1020), 1);  // same cell offset, ahead
 }
 
 TEST_F(LineOfSight, NothingBehindIsSeenWhateverTheGround) {
@@ -93,9 +93,9 @@ TEST_F(LineOfSight, NothingBehindIsSeenWhateverTheGround) {
   for (std::uint8_t ground : {0, 200}) {
     fill(ground);
     for (const behind_case& c : cases) {
-      the_world.number_beings = 0;
+      sim.w.number_beings = 0;
       being_add(1000, 1000, c.facing);
-      EXPECT_EQ(line_of_sight(the_world, 0, c.tx, c.ty), 0)
+      EXPECT_EQ(line_of_sight(sim.w, 0, c.tx, c.ty), 0)
           << "facing " << int(c.facing) << " target (" << c.tx << ", " << c.ty << ") ground "
           << int(ground);
     }
@@ -105,8 +105,8 @@ TEST_F(LineOfSight, NothingBehindIsSeenWhateverTheGround) {
 TEST_F(LineOfSight, TargetSquareToTheSideIsAhead) {
   fill(0);
   being_add(1000, 1000, 0);
-  EXPECT_EQ(line_of_sight(the_world, 0, 1000, 3000), 1);
-  EXPECT_EQ(line_of_sight(the_world, 0, 1000, 200), 1);
+  EXPECT_EQ(line_of_sight(sim.w, 0, 1000, 3000), 1);
+  EXPECT_EQ(line_of_sight(sim.w, 0, 1000, 200), 1);
 }
 
 TEST_F(LineOfSight, OverOpenSeaEveryTargetAheadIsSeen) {
@@ -115,14 +115,14 @@ TEST_F(LineOfSight, OverOpenSeaEveryTargetAheadIsSeen) {
   const std::int32_t targets[][2] = {{8100, 8000}, {16383, 8000}, {16383, 16383},
                                      {16383, 0},   {8000, 16383}, {12000, 500}};
   for (const auto& t : targets)
-    EXPECT_EQ(line_of_sight(the_world, 0, t[0], t[1]), 1) << t[0] << ", " << t[1];
+    EXPECT_EQ(line_of_sight(sim.w, 0, t[0], t[1]), 1) << t[0] << ", " << t[1];
 }
 
 TEST_F(LineOfSight, TargetAcrossTheSeamIsSeenTheLongWay) {
   fill(0);
   being_add(16300, 8000, 0);  // facing east, one cell short of the seam
   // 100 units east across the seam is location 16, which lies far to the west.
-  EXPECT_EQ(line_of_sight(the_world, 0, 16, 8000), 0);
+  EXPECT_EQ(line_of_sight(sim.w, 0, 16, 8000), 0);
 }
 
 // Two valleys at 140 with a ridge between them across column 12: eye and target at 143.
@@ -136,7 +136,7 @@ class LineOfSightRidge : public island_fixture {
   void ridge_set(std::uint8_t height) {
     for (std::uint32_t row = 0; row < 256; ++row) cell_set(12, row, height);
   }
-  std::int32_t target_seen() { return line_of_sight(the_world, 0, 15 * 64 + 32, 20 * 64 + 32); }
+  std::int32_t target_seen() { return line_of_sight(sim.w, 0, 15 * 64 + 32, 20 * 64 + 32); }
 };
 
 TEST_F(LineOfSightRidge, RidgeAboveTheLineBlocksAndLoweredItDoesNot) {
@@ -171,28 +171,28 @@ TEST_F(LineOfSight, OffsetFlooredPastTheWestEdgeReadsColumn255) {
   fill(140);
   being_add(65, 5 * 64 + 10, 128);
   cell_set(0, 5, 160);  // a bump the flat line from 143 would not clear
-  EXPECT_EQ(line_of_sight(the_world, 0, 0, 5 * 64 + 10), 0);
+  EXPECT_EQ(line_of_sight(sim.w, 0, 0, 5 * 64 + 10), 0);
   // A high target cell at column 255 of the same row lifts the line over the bump; the
   // neighbouring rows' column 255 stays low, so only the right cell can do it.
   cell_set(255, 5, 250);
-  EXPECT_EQ(line_of_sight(the_world, 0, 0, 5 * 64 + 10), 1);
+  EXPECT_EQ(line_of_sight(sim.w, 0, 0, 5 * 64 + 10), 1);
 }
 
 TEST_F(LineOfSight, OffsetFlooredPastTheNorthEdgeReadsRow255) {
   fill(140);
   being_add(7 * 64 + 10, 65, 192);  // row 1, facing north
   cell_set(7, 0, 160);
-  EXPECT_EQ(line_of_sight(the_world, 0, 7 * 64 + 10, 0), 0);
+  EXPECT_EQ(line_of_sight(sim.w, 0, 7 * 64 + 10, 0), 0);
   cell_set(7, 255, 250);
-  EXPECT_EQ(line_of_sight(the_world, 0, 7 * 64 + 10, 0), 1);
+  EXPECT_EQ(line_of_sight(sim.w, 0, 7 * 64 + 10, 0), 1);
 }
 
 TEST_F(LineOfSight, TargetIsTakenAsSixteenBits) {
   fill(0);
   being_add(1000, 1000, 0);
   // 65536 + 900 is 900, just west of the being: behind.
-  EXPECT_EQ(line_of_sight(the_world, 0, 65536 + 900, 1000), 0);
-  EXPECT_EQ(line_of_sight(the_world, 0, 65536 + 1100, 1000), 1);
+  EXPECT_EQ(line_of_sight(sim.w, 0, 65536 + 900, 1000), 0);
+  EXPECT_EQ(line_of_sight(sim.w, 0, 65536 + 1100, 1000), 1);
 }
 
 TEST_F(LineOfSight, ChangesNothing) {
@@ -200,7 +200,7 @@ TEST_F(LineOfSight, ChangesNothing) {
   cell_set(12, 20, 220);
   being& b = being_add(10 * 64, 20 * 64, 3);
   const being before = b;
-  line_of_sight(the_world, 0, 15 * 64, 20 * 64);
+  line_of_sight(sim.w, 0, 15 * 64, 20 * 64);
   EXPECT_EQ(std::memcmp(&before, &b, sizeof(being)), 0);
   EXPECT_EQ(heights[12 + 256 * 20], 220);
 }

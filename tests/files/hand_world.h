@@ -11,13 +11,13 @@
 
 #include "beings/being.h"
 #include "core/error_report.h"
-#include "core/world.h"
-#include "core/world_block.h"
 #include "land/landscape.h"
+#include "world/simulation.h"
+#include "world/world_block.h"
 
 // Fills the world laid out by world_allocate with n live beings (n below max_beings).
-inline void hand_world_fill(std::uint32_t n) {
-  world& w = the_world;
+inline void hand_world_fill(simulation& sim, std::uint32_t n) {
+  world& w = sim.w;
   landscape& land = *w.land;
   land.time = 601;
   land.date = 1234;
@@ -27,7 +27,7 @@ inline void hand_world_fill(std::uint32_t n) {
   land.unused_10[1] = 0xCD;
   std::uint8_t* heights = landscape_topography(land);
   for (std::uint32_t i = 0; i < map_cells; ++i) heights[i] = static_cast<std::uint8_t>(i * 31 + 5);
-  std::uint8_t* weather = engine.world_block + weather_offset;
+  std::uint8_t* weather = sim.engine.block + weather_offset;
   for (std::uint32_t i = 0; i < being_table_offset - weather_offset; ++i)
     weather[i] = static_cast<std::uint8_t>(i * 13);
   for (std::uint32_t i = 0; i < w.max_beings; ++i) {
@@ -59,20 +59,21 @@ struct world_snapshot {
   std::vector<std::uint8_t> block;
 };
 
-inline std::size_t hand_world_block_bytes() {
-  return being_table_offset + static_cast<std::size_t>(the_world.max_beings) * being_slot_bytes;
+inline std::size_t hand_world_block_bytes(const simulation& sim) {
+  return world_block_bytes_used(sim);
 }
 
-inline world_snapshot world_snapshot_take() {
+inline world_snapshot world_snapshot_take(const simulation& sim) {
   world_snapshot s;
-  s.record = the_world;
-  s.block.assign(engine.world_block, engine.world_block + hand_world_block_bytes());
+  s.record = sim.w;
+  s.block.assign(sim.engine.block, sim.engine.block + hand_world_block_bytes(sim));
   return s;
 }
 
 // Field by field (the record has padding), then the block byte for byte.
-inline void world_snapshot_expect_same(const world_snapshot& before, const std::string& label) {
-  const world& now = the_world;
+inline void world_snapshot_expect_same(const simulation& sim, const world_snapshot& before,
+                                       const std::string& label) {
+  const world& now = sim.w;
   EXPECT_EQ(now.land, before.record.land) << label;
   EXPECT_EQ(now.weather, before.record.weather) << label;
   EXPECT_EQ(now.beings, before.record.beings) << label;
@@ -82,8 +83,8 @@ inline void world_snapshot_expect_same(const world_snapshot& before, const std::
   EXPECT_EQ(now.ratio_male, before.record.ratio_male) << label;
   EXPECT_EQ(now.selected_being, before.record.selected_being) << label;
   EXPECT_EQ(now.sighting_flag, before.record.sighting_flag) << label;
-  ASSERT_EQ(before.block.size(), hand_world_block_bytes()) << label;
-  const std::uint8_t* block = engine.world_block;
+  ASSERT_EQ(before.block.size(), hand_world_block_bytes(sim)) << label;
+  const std::uint8_t* block = sim.engine.block;
   std::size_t first_change = before.block.size();
   for (std::size_t i = 0; i < before.block.size(); ++i)
     if (block[i] != before.block[i]) {
@@ -94,8 +95,9 @@ inline void world_snapshot_expect_same(const world_snapshot& before, const std::
 }
 
 // The reported texts, oldest first.
-inline std::vector<std::string> reported_texts() {
+inline std::vector<std::string> reported_texts(const simulation& sim) {
+  const diagnostics& report = sim.w.report;
   std::vector<std::string> texts;
-  for (int i = 0; i < errors.error_count; ++i) texts.emplace_back(errors.slots[i]);
+  for (int i = 0; i < report.errors.error_count; ++i) texts.emplace_back(report.errors.slots[i]);
   return texts;
 }

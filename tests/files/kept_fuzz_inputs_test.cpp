@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/world_block.h"
-#include "core/world_open.h"
 #include "fuzz/tagged_read_check.h"
 #include "fuzz/world_load_check.h"
+#include "world/world_block.h"
+#include "world/world_open.h"
 
 namespace {
 
@@ -46,22 +46,23 @@ bool file_bytes(const fs::path& path, std::vector<std::uint8_t>& bytes) {
 // too; every failure names its file.
 TEST(KeptFuzzInputs, KeepTheLoaderAndReaderContracts) {
   // the world every input is loaded into, opened as the world fuzzer opens its own
-  ASSERT_NE(world_open(2, 0x5EED0001), nullptr);
-  const world_baseline baseline = world_baseline_take();
+  simulation sim;
+  ASSERT_NE(world_open(sim, open_mode::start, 0x5EED0001), nullptr);
+  const world_baseline baseline = world_baseline_take(sim);
   for (const fs::path& input : kept_inputs()) {
     SCOPED_TRACE(input.string());
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(file_bytes(input, bytes)) << "could not be read";
 
-    const world_load_outcome outcome = world_load_check(bytes.data(), bytes.size(), baseline);
+    const world_load_outcome outcome = world_load_check(sim, bytes.data(), bytes.size(), baseline);
     EXPECT_TRUE(outcome == load_refused_unchanged || outcome == load_accepted_fixed_point)
         << world_load_outcome_name(outcome);
-    ASSERT_TRUE(world_matches_baseline(baseline)) << "the check puts the world back";
+    ASSERT_TRUE(world_matches_baseline(sim, baseline)) << "the check puts the world back";
 
     const tagged_read_outcome read = tagged_read_check(bytes.data(), bytes.size());
     EXPECT_EQ(read, read_well) << tagged_read_outcome_name(read);
   }
-  world_block_release();
+  world_block_release(sim);
 }
 
 TEST(KeptFuzzInputsFolder, HoldsTheSeedCorpusOfBothFuzzers) {
@@ -78,27 +79,28 @@ TEST(KeptFuzzInputsFolder, HoldsTheSeedCorpusOfBothFuzzers) {
 
 // The checks reach both of their verdicts, and tell a changed world from an unchanged one.
 TEST(KeptFuzzInputsCheck, TellsAcceptedFromRefusedAndSeesAChangedWorld) {
-  ASSERT_NE(world_open(2, 0x5EED0001), nullptr);
-  const world_baseline baseline = world_baseline_take();
+  simulation sim;
+  ASSERT_NE(world_open(sim, open_mode::start, 0x5EED0001), nullptr);
+  const world_baseline baseline = world_baseline_take(sim);
   const std::string whole =
       "sim{sig=22084;ver=0;};lnd{tim=5;dat=1,2;gen=3,4;};bng{loc=1,2;fac=3;spd=4;nrg=5;idn=6;"
       "dob=7;spk=8;rnd=9,10;brn=1,2,3,4,5,6;};";
   const std::string other_version = "sim{sig=22084;ver=1;};";
   const auto check = [&](const std::string& text) {
-    return world_load_check(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+    return world_load_check(sim, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
                             baseline);
   };
   EXPECT_EQ(check(whole), load_accepted_fixed_point);
   EXPECT_EQ(check(other_version), load_refused_unchanged);
   EXPECT_EQ(check(""), load_refused_unchanged);
-  EXPECT_TRUE(world_matches_baseline(baseline));
+  EXPECT_TRUE(world_matches_baseline(sim, baseline));
 
   // a world changed behind the check's back no longer matches its baseline
-  the_world.land->time = static_cast<std::uint16_t>(the_world.land->time + 1);
-  EXPECT_FALSE(world_matches_baseline(baseline));
+  sim.w.land->time = static_cast<std::uint16_t>(sim.w.land->time + 1);
+  EXPECT_FALSE(world_matches_baseline(sim, baseline));
   EXPECT_EQ(check(other_version), load_refused_changed_world);
-  EXPECT_TRUE(world_matches_baseline(baseline)) << "the check puts the world back";
-  world_block_release();
+  EXPECT_TRUE(world_matches_baseline(sim, baseline)) << "the check puts the world back";
+  world_block_release(sim);
 }
 
 }  // namespace

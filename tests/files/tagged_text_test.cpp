@@ -9,14 +9,14 @@
 
 #include "beings/being.h"
 #include "core/error_report.h"
-#include "core/world_block.h"
+#include "world/world_block.h"
 
 namespace {
 
 // The reported texts, oldest first.
-std::vector<std::string> reported() {
+std::vector<std::string> reported(const diagnostics& report) {
   std::vector<std::string> texts;
-  for (int i = 0; i < errors.error_count; ++i) texts.emplace_back(errors.slots[i]);
+  for (int i = 0; i < report.errors.error_count; ++i) texts.emplace_back(report.errors.slots[i]);
   return texts;
 }
 
@@ -31,7 +31,8 @@ struct reader_fixture {
 
 class TaggedText : public ::testing::Test {
  protected:
-  void SetUp() override { report_error(nullptr); }
+  void SetUp() override { error_list_clear(report); }
+  diagnostics report = {};
 };
 
 TEST_F(TaggedText, TableLaysOutTheSavedRecords) {
@@ -71,7 +72,7 @@ TEST_F(TaggedText, ReadTagResults) {
     reader_fixture f(c.text);
     EXPECT_EQ(tagged_read_tag(f.reader, file_tags), c.expected) << c.text;
   }
-  EXPECT_TRUE(reported().empty());
+  EXPECT_TRUE(reported(report).empty());
 
   // a zero byte ends the text as the end itself does
   reader_fixture f(std::string("\0sim{", 5));
@@ -104,13 +105,13 @@ TEST_F(TaggedText, ReadNumberStoresOrReportsOnce) {
            number_case{"1;", 0, "Type not found", 0},
            number_case{"1;", 3, "Type not found", 0},
        }) {
-    report_error(nullptr);
+    error_list_clear(report);
     reader_fixture f(c.text);
     std::uint8_t destination[2] = {0xAA, 0xAA};
-    const std::int32_t result = tagged_read_number(f.reader, c.flags, destination);
+    const std::int32_t result = tagged_read_number(report, f.reader, c.flags, destination);
     if (c.message == nullptr) {
       EXPECT_EQ(result, 0) << c.text;
-      EXPECT_TRUE(reported().empty()) << c.text;
+      EXPECT_TRUE(reported(report).empty()) << c.text;
       const std::uint8_t type = c.flags & 7;
       std::uint16_t value = destination[0];
       if (type == 2) std::memcpy(&value, destination, 2);
@@ -120,7 +121,7 @@ TEST_F(TaggedText, ReadNumberStoresOrReportsOnce) {
       }
     } else {
       EXPECT_EQ(result, -1) << c.text;
-      EXPECT_EQ(reported(), std::vector<std::string>{c.message}) << c.text;
+      EXPECT_EQ(reported(report), std::vector<std::string>{c.message}) << c.text;
     }
   }
 }
@@ -128,7 +129,7 @@ TEST_F(TaggedText, ReadNumberStoresOrReportsOnce) {
 TEST_F(TaggedText, ReadNumberStoresInMachineOrder) {
   reader_fixture f("258;");
   std::uint8_t destination[2] = {};
-  ASSERT_EQ(tagged_read_number(f.reader, 2, destination), 0);
+  ASSERT_EQ(tagged_read_number(report, f.reader, 2, destination), 0);
   std::uint16_t expected = 258;
   EXPECT_EQ(std::memcmp(destination, &expected, 2), 0);
 }
@@ -154,14 +155,14 @@ TEST_F(TaggedText, ReadRecordResults) {
            record_case{"bng{fac=256;};", -1, "Expected byte too big"},
            record_case{"bng{nrg=;};", -1, "Expected number not found"},
        }) {
-    report_error(nullptr);
+    error_list_clear(report);
     reader_fixture f(c.text);
     std::uint8_t record[32] = {};
-    EXPECT_EQ(tagged_read_record(f.reader, record, file_tags), c.expected) << c.text;
+    EXPECT_EQ(tagged_read_record(report, f.reader, record, file_tags), c.expected) << c.text;
     if (c.message == nullptr) {
-      EXPECT_TRUE(reported().empty()) << c.text;
+      EXPECT_TRUE(reported(report).empty()) << c.text;
     } else {
-      EXPECT_EQ(reported(), std::vector<std::string>{c.message}) << c.text;
+      EXPECT_EQ(reported(report), std::vector<std::string>{c.message}) << c.text;
     }
   }
 }
@@ -171,7 +172,8 @@ TEST_F(TaggedText, ReadRecordFillsEveryFieldOfABeing) {
       "bng{loc=1,2;fac=3;spd=4;nrg=5;idn=6;dob=7;spk=8;rnd=9,10;brn=11,12,13,14,15,16;};");
   being b;
   std::memset(&b, 0xEE, sizeof b);
-  ASSERT_EQ(tagged_read_record(f.reader, reinterpret_cast<std::uint8_t*>(&b), file_tags), 3);
+  ASSERT_EQ(tagged_read_record(report, f.reader, reinterpret_cast<std::uint8_t*>(&b), file_tags),
+            3);
   EXPECT_EQ(b.location_x, 1);
   EXPECT_EQ(b.location_y, 2);
   EXPECT_EQ(b.facing, 3);
@@ -193,16 +195,16 @@ TEST_F(TaggedText, ReadRecordTakesFieldsInAnyOrderAndTheLaterValue) {
   reader_fixture f("lnd{gen=3,4;tim=1;tim=9;};lnd{dat=5,6;};");
   std::uint8_t record[32] = {};
   std::memset(record + 2, 0x77, 4);  // dat= leaves these in the first section
-  ASSERT_EQ(tagged_read_record(f.reader, record, file_tags), 2);
+  ASSERT_EQ(tagged_read_record(report, f.reader, record, file_tags), 2);
   EXPECT_EQ(record[0] | record[1] << 8, 9);
   EXPECT_EQ(record[2], 0x77);
   EXPECT_EQ(record[6] | record[7] << 8, 3);
   EXPECT_EQ(record[8] | record[9] << 8, 4);
   // the next call starts after the "};" and reads the second section
-  ASSERT_EQ(tagged_read_record(f.reader, record, file_tags), 2);
+  ASSERT_EQ(tagged_read_record(report, f.reader, record, file_tags), 2);
   EXPECT_EQ(record[2] | record[3] << 8, 5);
   EXPECT_EQ(record[4] | record[5] << 8, 6);
-  EXPECT_EQ(tagged_read_record(f.reader, record, file_tags), 256);
+  EXPECT_EQ(tagged_read_record(report, f.reader, record, file_tags), 256);
 }
 
 class TaggedWrite : public TaggedText {
@@ -223,8 +225,8 @@ class TaggedWrite : public TaggedText {
 
 TEST_F(TaggedWrite, LandSectionLineByLine) {
   const std::uint16_t land[5] = {600, 12, 3, 513, 1027};
-  ASSERT_EQ(tagged_write_record(buffer, reinterpret_cast<const std::uint8_t*>(land), file_tags,
-                                nullptr, 2),
+  ASSERT_EQ(tagged_write_record(report, buffer, reinterpret_cast<const std::uint8_t*>(land),
+                                file_tags, nullptr, 2),
             0);
   EXPECT_EQ(content(), "lnd{\r\n\ttim=600;\r\n\tdat=12,3;\r\n\tgen=513,1027;\r\n};\r\n\r\n");
 }
@@ -237,9 +239,9 @@ TEST_F(TaggedWrite, BeingSectionWritesBytesAndTwoByteValues) {
   b.energy = 3855;
   b.seed = {{65535, 0}};
   b.brain_state[5] = 7;
-  ASSERT_EQ(
-      tagged_write_record(buffer, reinterpret_cast<const std::uint8_t*>(&b), file_tags, nullptr, 3),
-      0);
+  ASSERT_EQ(tagged_write_record(report, buffer, reinterpret_cast<const std::uint8_t*>(&b),
+                                file_tags, nullptr, 3),
+            0);
   EXPECT_EQ(content(),
             "bng{\r\n\tloc=16383,0;\r\n\tfac=255;\r\n\tspd=39;\r\n\tnrg=3855;\r\n\tidn=0;\r\n"
             "\tdob=0;\r\n\tspk=0;\r\n\trnd=65535,0;\r\n\tbrn=0,0,0,0,0,7;\r\n};\r\n\r\n");
@@ -247,20 +249,20 @@ TEST_F(TaggedWrite, BeingSectionWritesBytesAndTwoByteValues) {
 
 TEST_F(TaggedWrite, HeaderCommentFromFiveTexts) {
   const char* const texts[5] = {"P ", "V", "a", "b", "c"};
-  ASSERT_EQ(tagged_write_record(buffer, nullptr, file_tags, texts, 0), 0);
+  ASSERT_EQ(tagged_write_record(report, buffer, nullptr, file_tags, texts, 0), 0);
   EXPECT_EQ(content(), "/*\r\n\tP V\r\n\tabc\r\n*/\r\n\r\n");
 }
 
 TEST_F(TaggedWrite, UnknownSectionIsReported) {
   const std::uint8_t record[32] = {};
-  EXPECT_EQ(tagged_write_record(buffer, record, file_tags, nullptr, 4), -1);
-  EXPECT_EQ(reported(), std::vector<std::string>{"File command not found"});
+  EXPECT_EQ(tagged_write_record(report, buffer, record, file_tags, nullptr, 4), -1);
+  EXPECT_EQ(reported(report), std::vector<std::string>{"File command not found"});
   EXPECT_EQ(buffer.length, 0u);
 }
 
 TEST_F(TaggedWrite, NumberThenSeparator) {
-  EXPECT_EQ(tagged_write_number(buffer, 65535, ',', 0), 0);
-  EXPECT_EQ(tagged_write_number(buffer, 0, ';', 3), 0);
+  EXPECT_EQ(tagged_write_number(report, buffer, 65535, ',', 0), 0);
+  EXPECT_EQ(tagged_write_number(report, buffer, 0, ';', 3), 0);
   EXPECT_EQ(content(), "65535,0;\r\n\t");
 }
 
@@ -273,21 +275,21 @@ TEST_F(TaggedWrite, FailsWhenTheBufferCannotGrow) {
   ASSERT_EQ(text_buffer_create(buffer, 8, 0), 0);
   block_allocator_set(refusing_allocator);
   const std::uint16_t land[5] = {};
-  EXPECT_EQ(tagged_write_record(buffer, reinterpret_cast<const std::uint8_t*>(land), file_tags,
-                                nullptr, 2),
+  EXPECT_EQ(tagged_write_record(report, buffer, reinterpret_cast<const std::uint8_t*>(land),
+                                file_tags, nullptr, 2),
             -1);
-  EXPECT_EQ(reported(), std::vector<std::string>{"Attempted file overwrite"});
+  EXPECT_EQ(reported(report), std::vector<std::string>{"Attempted file overwrite"});
   EXPECT_EQ(content(), "lnd{\r\n\t");
 }
 
 TEST_F(TaggedWrite, WrittenTextReadsBackThroughTheStripper) {
   std::uint8_t record[32];
   for (int i = 0; i < 32; ++i) record[i] = static_cast<std::uint8_t>(i * 37 + 11);
-  ASSERT_EQ(tagged_write_record(buffer, record, file_tags, nullptr, 3), 0);
+  ASSERT_EQ(tagged_write_record(report, buffer, record, file_tags, nullptr, 3), 0);
   text_reader reader = {buffer.length, 0, buffer.bytes};
   text_strip(reader);
   std::uint8_t back[32] = {};
-  ASSERT_EQ(tagged_read_record(reader, back, file_tags), 3);
+  ASSERT_EQ(tagged_read_record(report, reader, back, file_tags), 3);
   EXPECT_EQ(std::memcmp(back, record, being_saved_bytes), 0);
   EXPECT_EQ(back[30], 0);
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/error_report.h"
-#include "core/world_block.h"
 #include "limited_allocator.h"
+#include "world/world_block.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ class TextBuffer : public ::testing::Test {
     refuse_above = SIZE_MAX;
     requests.clear();
     block_allocator_set(limited_allocator);
-    report_error(nullptr);
+    error_list_clear(report);
   }
   void TearDown() override {
     text_buffer_free(buffer);
@@ -33,6 +33,7 @@ class TextBuffer : public ::testing::Test {
     return std::string(reinterpret_cast<const char*>(buffer.bytes), buffer.length);
   }
   text_buffer buffer = {};
+  diagnostics report = {};
 };
 
 TEST_F(TextBuffer, GrowsFourfoldBeforeStoringIntoTheLastSpareByte) {
@@ -40,11 +41,11 @@ TEST_F(TextBuffer, GrowsFourfoldBeforeStoringIntoTheLastSpareByte) {
   buffer.bytes[0] = 'a';
   buffer.bytes[1] = 'b';
   // two bytes spare: the push takes one and leaves one
-  EXPECT_EQ(text_buffer_push(buffer, 'c'), 0);
+  EXPECT_EQ(text_buffer_push(report, buffer, 'c'), 0);
   EXPECT_EQ(buffer.capacity, 4u);
   EXPECT_EQ(buffer.length, 3u);
   // one byte spare: the buffer grows first
-  EXPECT_EQ(text_buffer_push(buffer, 'd'), 0);
+  EXPECT_EQ(text_buffer_push(report, buffer, 'd'), 0);
   EXPECT_EQ(buffer.capacity, 16u);
   EXPECT_EQ(buffer.length, 4u);
   EXPECT_EQ(content(), "abcd");
@@ -55,7 +56,7 @@ TEST_F(TextBuffer, KeepsOneByteSpareThroughEveryGrowth) {
   ASSERT_EQ(text_buffer_create(buffer, 2048, 0), 0);
   std::vector<std::uint32_t> capacities;
   for (std::uint32_t i = 0; i < 40000; ++i) {
-    ASSERT_EQ(text_buffer_push(buffer, static_cast<std::uint8_t>(i * 7)), 0);
+    ASSERT_EQ(text_buffer_push(report, buffer, static_cast<std::uint8_t>(i * 7)), 0);
     ASSERT_LT(buffer.length, buffer.capacity);
     if (capacities.empty() || capacities.back() != buffer.capacity)
       capacities.push_back(buffer.capacity);
@@ -68,13 +69,13 @@ TEST_F(TextBuffer, KeepsOneByteSpareThroughEveryGrowth) {
 TEST_F(TextBuffer, RefusedGrowthReportsAndLeavesTheContent) {
   ASSERT_EQ(text_buffer_create(buffer, 4, 0), 0);
   refuse_above = 4;
-  EXPECT_EQ(text_buffer_write(buffer, "abcdef", 0), -1);
+  EXPECT_EQ(text_buffer_write(report, buffer, "abcdef", 0), -1);
   // three bytes fitted; the fourth would have needed the spare byte
   EXPECT_EQ(content(), "abc");
   EXPECT_EQ(buffer.capacity, 4u);
-  ASSERT_EQ(errors.error_count, 1);
-  EXPECT_STREQ(errors.slots[0], "Attempted file overwrite");
-  EXPECT_EQ(text_buffer_push(buffer, 'x'), -1);
+  ASSERT_EQ(report.errors.error_count, 1);
+  EXPECT_STREQ(report.errors.slots[0], "Attempted file overwrite");
+  EXPECT_EQ(text_buffer_push(report, buffer, 'x'), -1);
   EXPECT_EQ(content(), "abc");
 }
 
@@ -83,7 +84,7 @@ TEST_F(TextBuffer, CreateRefusedGivesAnEmptyBufferSilently) {
   EXPECT_EQ(text_buffer_create(buffer, 2048, 0), -1);
   EXPECT_EQ(buffer.bytes, nullptr);
   EXPECT_EQ(buffer.capacity, 0u);
-  EXPECT_EQ(errors.error_count, 0);
+  EXPECT_EQ(report.errors.error_count, 0);
 }
 
 TEST_F(TextBuffer, WriteFlagsAddLineEndThenTab) {
@@ -96,7 +97,7 @@ TEST_F(TextBuffer, WriteFlagsAddLineEndThenTab) {
        {write_case{"", 3, "\r\n\t"}, write_case{"abc", 0, "abc"}, write_case{"abc", 1, "abc\r\n"},
         write_case{"abc", 2, "abc\t"}, write_case{"", 0, ""}}) {
     ASSERT_EQ(text_buffer_create(buffer, 2048, 0), 0);
-    EXPECT_EQ(text_buffer_write(buffer, c.text, c.flags), 0);
+    EXPECT_EQ(text_buffer_write(report, buffer, c.text, c.flags), 0);
     EXPECT_EQ(content(), c.expected) << c.text << " flags " << int(c.flags);
     text_buffer_free(buffer);
   }
@@ -127,7 +128,7 @@ TEST_F(TextBuffer, NumbersPlainAndWithTwoDecimals) {
            number_case{-640, 25, 32, "-500.00"},
        }) {
     ASSERT_EQ(text_buffer_create(buffer, 2048, 0), 0);
-    EXPECT_EQ(text_buffer_number(buffer, c.value, c.multiplier, c.divisor), 0);
+    EXPECT_EQ(text_buffer_number(report, buffer, c.value, c.multiplier, c.divisor), 0);
     EXPECT_EQ(content(), c.expected) << c.value << " " << c.multiplier << " " << c.divisor;
     text_buffer_free(buffer);
   }
@@ -146,11 +147,11 @@ TEST_F(TextBuffer, ScaledNumbersThatOverflowWriteNothing) {
            overflow_case{1, -1},          // a negative multiplier is a huge unsigned one
        }) {
     ASSERT_EQ(text_buffer_create(buffer, 2048, 0), 0);
-    EXPECT_EQ(text_buffer_number(buffer, c.value, c.multiplier, 10), -1) << c.value;
+    EXPECT_EQ(text_buffer_number(report, buffer, c.value, c.multiplier, 10), -1) << c.value;
     EXPECT_EQ(buffer.length, 0u);
     text_buffer_free(buffer);
   }
-  EXPECT_EQ(errors.error_count, 0);
+  EXPECT_EQ(report.errors.error_count, 0);
 }
 
 }  // namespace

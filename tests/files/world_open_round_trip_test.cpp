@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "beings/being.h"
+#include "beings/brain_cells.h"
 #include "core/error_report.h"
-#include "core/world.h"
-#include "core/world_block.h"
-#include "core/world_cycle.h"
-#include "core/world_open.h"
 #include "files/world_file.h"
 #include "land/landscape.h"
+#include "world/simulation.h"
+#include "world/world_block.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
 
 namespace {
 
@@ -18,16 +19,18 @@ class WorldOpenRoundTrip : public ::testing::Test {
  protected:
   void TearDown() override {
     text_output_free(saved);
-    world_block_release();
+    world_block_release(sim);
   }
   text_output saved = {};
+  simulation sim;
+  diagnostics& report = sim.w.report;
 };
 
 TEST_F(WorldOpenRoundTrip, ASavedWorldReopensOnTheSameIslandWithFreshBrains) {
-  ASSERT_NE(world_open(2, 0x00C0FFEE), nullptr);
-  world& w = the_world;
+  ASSERT_NE(world_open(sim, open_mode::start, 0x00C0FFEE), nullptr);
+  world& w = sim.w;
   // an hour of life, so the beings have moved, turned and spent energy
-  for (int minute = 0; minute < 60; ++minute) world_step();
+  for (int minute = 0; minute < 60; ++minute) world_step(sim);
   ASSERT_GT(w.number_beings, 0u);
   // a clock the open would not have set itself
   w.land->date = 5000;
@@ -37,17 +40,19 @@ TEST_F(WorldOpenRoundTrip, ASavedWorldReopensOnTheSameIslandWithFreshBrains) {
                                          landscape_topography(*w.land) + map_cells);
   const std::uint32_t count = w.number_beings;
   const std::vector<being> beings_before(w.beings, w.beings + count);
-  saved = world_save_text();
+  saved = world_save_text(sim.w);
   ASSERT_NE(saved.bytes, nullptr);
 
   // another world in between: another island, other beings, busy brains
-  ASSERT_NE(world_open(1, 4242), nullptr);
+  ASSERT_NE(world_open(sim, open_mode::fresh, 4242), nullptr);
   ASSERT_NE(std::memcmp(landscape_topography(*w.land), island.data(), map_cells), 0);
-  std::memset(brain_area(w), 0x5A, static_cast<std::size_t>(w.max_beings) * brain_grid_bytes);
+  const std::vector<std::uint8_t> busy(brain_grid_bytes, 0x5A);
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot)
+    brain_grid_copy_in(w, slot, busy.data());
 
-  ASSERT_EQ(world_load_text(saved.bytes, saved.length), 0);
-  ASSERT_NE(world_open(0, 0), nullptr);
-  EXPECT_EQ(errors.error_count, 0);
+  ASSERT_EQ(world_load_text(sim.w, saved.bytes, saved.length), 0);
+  ASSERT_NE(world_open(sim, open_mode::saved, 0), nullptr);
+  EXPECT_EQ(report.errors.error_count, 0);
 
   EXPECT_EQ(w.land->time, 60);
   EXPECT_EQ(w.land->time, land_before.time);
@@ -60,15 +65,14 @@ TEST_F(WorldOpenRoundTrip, ASavedWorldReopensOnTheSameIslandWithFreshBrains) {
   ASSERT_EQ(w.number_beings, count);
   for (std::uint32_t i = 0; i < count; ++i)
     EXPECT_EQ(std::memcmp(&w.beings[i], &beings_before[i], being_saved_bytes), 0) << i;
-  const std::uint8_t* brains = brain_area(w);
-  const std::size_t brain_bytes = static_cast<std::size_t>(w.max_beings) * brain_grid_bytes;
-  std::size_t first_non_zero = brain_bytes;
-  for (std::size_t i = 0; i < brain_bytes; ++i)
-    if (brains[i] != 0) {
-      first_non_zero = i;
-      break;
-    }
-  EXPECT_EQ(first_non_zero, brain_bytes) << "every brain starts from zero";
+  // every slot holds one region, so this reads every brain
+  std::vector<std::uint8_t> grid(brain_grid_bytes);
+  std::size_t non_zero = 0;
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot) {
+    brain_grid_copy_out(w, slot, grid.data());
+    for (std::uint8_t cell : grid) non_zero += cell != 0;
+  }
+  EXPECT_EQ(non_zero, 0u) << "every brain starts from zero";
 }
 
 }  // namespace

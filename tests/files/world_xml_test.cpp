@@ -21,27 +21,29 @@ class WorldXml : public ::testing::Test {
   void SetUp() override {
     refuse_above = SIZE_MAX;
     block_allocator_set(limited_allocator);
-    ASSERT_NE(world_allocate(), nullptr);
-    hand_world_fill(0);
-    report_error(nullptr);
+    ASSERT_NE(world_allocate(sim), nullptr);
+    hand_world_fill(sim, 0);
+    error_list_clear(report);
     ASSERT_EQ(text_buffer_create(buffer, 2048, 0), 0);
   }
   void TearDown() override {
     text_buffer_free(buffer);
     text_output_free(summary);
     block_allocator_set(nullptr);
-    world_block_release();
+    world_block_release(sim);
   }
   std::string content() const {
     return std::string(reinterpret_cast<const char*>(buffer.bytes), buffer.length);
   }
   std::string being_xml(const being& b) {
     buffer.length = 0;
-    EXPECT_EQ(xml_write_part(buffer, &b, xml_being), 0);
+    EXPECT_EQ(xml_write_part(sim.w, buffer, &b, xml_being), 0);
     return content();
   }
   text_buffer buffer = {};
   text_output summary = {};
+  simulation sim;
+  diagnostics& report = sim.w.report;
 };
 
 TEST_F(WorldXml, ExampleBeingDescribedExactly) {
@@ -52,7 +54,7 @@ TEST_F(WorldXml, ExampleBeingDescribedExactly) {
   b.speed = 0;
   b.energy = 3840;
   b.id_number = 0x1234;  // gene 0 is 0: male
-  b.date_of_birth = the_world.land->date;
+  b.date_of_birth = sim.w.land->date;
   b.state = 0;
   EXPECT_EQ(being_xml(b),
             "\t<being id=\"4660\">\r\n"
@@ -75,7 +77,7 @@ TEST_F(WorldXml, BeingValuesOnTheirScales) {
   b.energy = 3855;
   b.id_number = 3;  // gene 0 is 3: female
   // born 400 days before the day counter last wrapped, now day 100: 500 days
-  the_world.land->date = 100;
+  sim.w.land->date = 100;
   b.date_of_birth = 36000;
   b.state = state_awake | state_swimming | state_moving;
   EXPECT_EQ(being_xml(b),
@@ -94,7 +96,7 @@ TEST_F(WorldXml, BeingValuesOnTheirScales) {
 
 TEST_F(WorldXml, EveryStateBitInOrder) {
   being b = {};
-  b.date_of_birth = the_world.land->date;
+  b.date_of_birth = sim.w.land->date;
   b.state = 127;
   const std::string text = being_xml(b);
   std::string states;
@@ -121,7 +123,7 @@ TEST_F(WorldXml, SexAndStateLinesFollowTheBits) {
        }) {
     being b = {};
     b.id_number = c.id_number;
-    b.date_of_birth = the_world.land->date;
+    b.date_of_birth = sim.w.land->date;
     b.state = c.state;
     const std::string text = being_xml(b);
     EXPECT_NE(text.find(std::string("\t\t<sex>") + c.sex + "</sex>\r\n"), std::string::npos)
@@ -138,14 +140,14 @@ TEST_F(WorldXml, SexAndStateLinesFollowTheBits) {
 }
 
 TEST_F(WorldXml, OtherPartsAndMissingRecordsWriteNothing) {
-  EXPECT_EQ(xml_write_part(buffer, the_world.land, 5), 0);
-  EXPECT_EQ(xml_write_part(buffer, nullptr, xml_landscape), 0);
-  EXPECT_EQ(xml_write_part(buffer, nullptr, xml_being), 0);
+  EXPECT_EQ(xml_write_part(sim.w, buffer, sim.w.land, 5), 0);
+  EXPECT_EQ(xml_write_part(sim.w, buffer, nullptr, xml_landscape), 0);
+  EXPECT_EQ(xml_write_part(sim.w, buffer, nullptr, xml_being), 0);
   EXPECT_EQ(buffer.length, 0u);
 }
 
 TEST_F(WorldXml, WorldWithoutBeings) {
-  summary = world_xml();
+  summary = world_xml(sim.w);
   ASSERT_NE(summary.bytes, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(summary.bytes), summary.length),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -161,37 +163,39 @@ TEST_F(WorldXml, WorldWithoutBeings) {
 }
 
 TEST_F(WorldXml, SummaryIsWellFormedAndNamesEveryBeing) {
-  hand_world_fill(the_world.max_beings - 1);
-  const world_snapshot before = world_snapshot_take();
-  summary = world_xml();
+  hand_world_fill(sim, sim.w.max_beings - 1);
+  const world_snapshot before = world_snapshot_take(sim);
+  summary = world_xml(sim.w);
   ASSERT_NE(summary.bytes, nullptr);
-  world_snapshot_expect_same(before, "summary");
+  world_snapshot_expect_same(sim, before, "summary");
   const std::string text(reinterpret_cast<const char*>(summary.bytes), summary.length);
   std::size_t beings = 0;
   for (std::size_t at = 0; (at = text.find("<being id=", at)) != std::string::npos; ++at) ++beings;
-  EXPECT_EQ(beings, the_world.max_beings - 1);
+  EXPECT_EQ(beings, sim.w.max_beings - 1);
 
-  temp_directory directory(true);
-  std::ofstream("summary.xml", std::ios::binary) << text;
-  EXPECT_EQ(std::system("xmllint --noout summary.xml"), 0);
+  temp_directory directory;
+  const std::string whole = (directory.path / "summary.xml").string();
+  const std::string cut = (directory.path / "cut.xml").string();
+  std::ofstream(whole, std::ios::binary) << text;
+  EXPECT_EQ(std::system(("xmllint --noout '" + whole + "'").c_str()), 0);
   // the check itself can fail: a document cut short is refused
-  std::ofstream("cut.xml", std::ios::binary) << text.substr(0, text.size() / 2);
-  EXPECT_NE(std::system("xmllint --noout cut.xml 2>/dev/null"), 0);
+  std::ofstream(cut, std::ios::binary) << text.substr(0, text.size() / 2);
+  EXPECT_NE(std::system(("xmllint --noout '" + cut + "' 2>/dev/null").c_str()), 0);
 }
 
 TEST_F(WorldXml, SummaryGivesNoneWhenTheTextCannotGrow) {
-  hand_world_fill(20);
+  hand_world_fill(sim, 20);
   refuse_above = 2048;
-  summary = world_xml();
+  summary = world_xml(sim.w);
   EXPECT_EQ(summary.bytes, nullptr);
-  EXPECT_EQ(reported_texts(), std::vector<std::string>{"Attempted file overwrite"})
+  EXPECT_EQ(reported_texts(sim), std::vector<std::string>{"Attempted file overwrite"})
       << "reported once, and the writing stops there";
 
-  report_error(nullptr);
+  error_list_clear(report);
   refuse_above = 0;
-  summary = world_xml();
+  summary = world_xml(sim.w);
   EXPECT_EQ(summary.bytes, nullptr);
-  EXPECT_TRUE(reported_texts().empty());
+  EXPECT_TRUE(reported_texts(sim).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -124,10 +125,20 @@ TEST(DiskFileWrite, CreatesAndReplaces) {
   EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{"w.vld"});
 }
 
+// A child process moves into the folder, so this process keeps its own.
 TEST(DiskFileWrite, RelativePathWritesIntoTheCurrentFolder) {
-  temp_directory dir(true);
-  disk_problem problem;
-  ASSERT_EQ(text_write("here.xml", "<x/>", problem), 0);
+  temp_directory dir;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    disk_problem problem;
+    if (chdir(dir.path.c_str()) != 0) _exit(2);
+    _exit(text_write("here.xml", "<x/>", problem) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(file_text(dir.path / "here.xml"), "<x/>");
   EXPECT_EQ(folder_names(dir.path), std::vector<std::string>{"here.xml"});
 }

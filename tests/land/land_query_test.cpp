@@ -14,15 +14,17 @@ std::int32_t& pressure(weather_grid& grid, std::int32_t x, std::int32_t y) {
   return grid.values[weather_pressure_index(x, y)];
 }
 
-std::vector<std::string> reported() {
-  return std::vector<std::string>(errors.slots, errors.slots + errors.error_count);
+std::vector<std::string> reported(const diagnostics& report) {
+  return std::vector<std::string>(report.errors.slots,
+                                  report.errors.slots + report.errors.error_count);
 }
 
 class LandQuery : public ::testing::Test {
  protected:
-  void SetUp() override { report_error(nullptr); }
+  void SetUp() override { error_list_clear(report); }
   std::unique_ptr<hand_island> island = hand_island_make(water_line);
   std::unique_ptr<weather_grid> grid = weather_grid_make();
+  diagnostics report = {};
 };
 
 TEST_F(LandQuery, ClassFollowsTheTimeOfDay) {
@@ -36,13 +38,14 @@ TEST_F(LandQuery, ClassFollowsTheTimeOfDay) {
   };
   for (const time_case& c : cases) {
     island->land.time = c.time;
-    EXPECT_EQ(weather_class_at(&island->land, grid.get(), 5000, 5000), c.calm_class) << c.time;
+    EXPECT_EQ(weather_class_at(report, &island->land, grid.get(), 5000, 5000), c.calm_class)
+        << c.time;
     pressure(*grid, 5000 / 128, 5000 / 128) = 200000;
     const std::int32_t rainy = c.calm_class == 6 ? 6 : c.calm_class + 2;
-    EXPECT_EQ(weather_class_at(&island->land, grid.get(), 5000, 5000), rainy) << c.time;
+    EXPECT_EQ(weather_class_at(report, &island->land, grid.get(), 5000, 5000), rainy) << c.time;
     pressure(*grid, 5000 / 128, 5000 / 128) = 0;
   }
-  EXPECT_EQ(errors.error_count, 0);
+  EXPECT_EQ(report.errors.error_count, 0);
 }
 
 TEST_F(LandQuery, ClassThresholdsOfPressure) {
@@ -57,14 +60,15 @@ TEST_F(LandQuery, ClassThresholdsOfPressure) {
     const std::int32_t base = time == 600 ? 0 : 3;
     for (const pressure_case& c : cases) {
       pressure(*grid, 10, 20) = c.pressure;
-      EXPECT_EQ(weather_class_at(&island->land, grid.get(), 10 * 128, 20 * 128), base + c.offset)
+      EXPECT_EQ(weather_class_at(report, &island->land, grid.get(), 10 * 128, 20 * 128),
+                base + c.offset)
           << time << " " << c.pressure;
     }
   }
   // a cell holding -1 reads as a failed query
   pressure(*grid, 10, 20) = -1;
-  EXPECT_EQ(weather_class_at(&island->land, grid.get(), 10 * 128, 20 * 128), -1);
-  EXPECT_EQ(errors.error_count, 0);
+  EXPECT_EQ(weather_class_at(report, &island->land, grid.get(), 10 * 128, 20 * 128), -1);
+  EXPECT_EQ(report.errors.error_count, 0);
 }
 
 TEST_F(LandQuery, ClassReadsTheWeatherCellOverTheLocation) {
@@ -83,14 +87,14 @@ TEST_F(LandQuery, ClassReadsTheWeatherCellOverTheLocation) {
       {5 * 128 + 16384, 100 * 128 - 3 * 16384, 1},
   };
   for (const location_case& c : cases)
-    EXPECT_EQ(weather_class_at(&island->land, grid.get(), c.x, c.y), c.expected)
+    EXPECT_EQ(weather_class_at(report, &island->land, grid.get(), c.x, c.y), c.expected)
         << c.x << " " << c.y;
   // just below 0 is still map cell 0; a whole map cell below is the last weather column
   pressure(*grid, 0, 0) = 50000;
-  EXPECT_EQ(weather_class_at(&island->land, grid.get(), -1, -63), 1);
+  EXPECT_EQ(weather_class_at(report, &island->land, grid.get(), -1, -63), 1);
   pressure(*grid, 127, 0) = 100000;
-  EXPECT_EQ(weather_class_at(&island->land, grid.get(), -64, 0), 2);
-  EXPECT_EQ(errors.error_count, 0);
+  EXPECT_EQ(weather_class_at(report, &island->land, grid.get(), -64, 0), 2);
+  EXPECT_EQ(report.errors.error_count, 0);
 }
 
 TEST_F(LandQuery, ClassWithMissingRecords) {
@@ -105,11 +109,11 @@ TEST_F(LandQuery, ClassWithMissingRecords) {
   };
   island->land.time = 352;  // dawn needs no pressure, yet a missing grid is still a fault
   for (const missing_case& c : cases) {
-    report_error(nullptr);
-    EXPECT_EQ(
-        weather_class_at(c.land ? &island->land : nullptr, c.weather ? grid.get() : nullptr, 0, 0),
-        -1);
-    EXPECT_EQ(reported(), c.messages);
+    error_list_clear(report);
+    EXPECT_EQ(weather_class_at(report, c.land ? &island->land : nullptr,
+                               c.weather ? grid.get() : nullptr, 0, 0),
+              -1);
+    EXPECT_EQ(reported(report), c.messages);
   }
 }
 
@@ -136,20 +140,20 @@ TEST_F(LandQuery, EveryOperatorOnAFlatCellAtTheWaterLine) {
   };
   for (const operator_case& c : cases) {
     island->land.time = 720;
-    EXPECT_EQ(biology_value_at(island->land, *grid, 40, 50, c.op), c.by_day) << c.op;
+    EXPECT_EQ(biology_value_at(report, island->land, *grid, 40, 50, c.op), c.by_day) << c.op;
     island->land.time = 100;
-    EXPECT_EQ(biology_value_at(island->land, *grid, 40, 50, c.op), c.at_night) << c.op;
+    EXPECT_EQ(biology_value_at(report, island->land, *grid, 40, 50, c.op), c.at_night) << c.op;
   }
-  EXPECT_EQ(errors.error_count, 0);
+  EXPECT_EQ(report.errors.error_count, 0);
 }
 
 TEST_F(LandQuery, HeightAndWaterAtTheExtremes) {
   hand_island_cell(*island, 7, 8) = 0;
-  EXPECT_EQ(biology_value_at(island->land, *grid, 7, 8, biology_water), 256);
-  EXPECT_EQ(biology_value_at(island->land, *grid, 7, 8, biology_height), 0);
+  EXPECT_EQ(biology_value_at(report, island->land, *grid, 7, 8, biology_water), 256);
+  EXPECT_EQ(biology_value_at(report, island->land, *grid, 7, 8, biology_height), 0);
   hand_island_cell(*island, 7, 8) = 255;
-  EXPECT_EQ(biology_value_at(island->land, *grid, 7, 8, biology_height), 254);
-  EXPECT_EQ(biology_value_at(island->land, *grid, 7, 8, biology_water), 0);
+  EXPECT_EQ(biology_value_at(report, island->land, *grid, 7, 8, biology_height), 254);
+  EXPECT_EQ(biology_value_at(report, island->land, *grid, 7, 8, biology_water), 0);
 }
 
 // Cell (x, y) at height 100 with its right neighbour at 110 and the one below at 90:
@@ -163,14 +167,15 @@ void slope_at(hand_island& island, std::uint32_t x, std::uint32_t y) {
 TEST_F(LandQuery, SlopeTerms) {
   slope_at(*island, 30, 40);
   island->land.time = 100;
-  EXPECT_EQ(biology_value_at(island->land, *grid, 30, 40, biology_area), (6400 + 6400) >> 6);
+  EXPECT_EQ(biology_value_at(report, island->land, *grid, 30, 40, biology_area),
+            (6400 + 6400) >> 6);
   // (-28 * 11 + 80 * 11) >> 4 = 572 >> 4 = 35
-  EXPECT_EQ(biology_value_at(island->land, *grid, 30, 40, biology_total_sun), 128 + 35);
+  EXPECT_EQ(biology_value_at(report, island->land, *grid, 30, 40, biology_total_sun), 128 + 35);
   // downhill to the right: (-28 * 11 - 80 * 11) = -1188, shifted down to -75
   hand_island_cell(*island, 31, 40) = 90;
-  EXPECT_EQ(biology_value_at(island->land, *grid, 30, 40, biology_total_sun), 128 - 75);
+  EXPECT_EQ(biology_value_at(report, island->land, *grid, 30, 40, biology_total_sun), 128 - 75);
   // the lizard counts 256 - area, height and (by day) 256 - moving sun; at night two columns
-  EXPECT_EQ(biology_value_at(island->land, *grid, 30, 40, biology_lizard),
+  EXPECT_EQ(biology_value_at(report, island->land, *grid, 30, 40, biology_lizard),
             (256 - 200 + ((100 * 100) >> 8)) / 2);
 }
 
@@ -196,10 +201,10 @@ TEST_F(LandQuery, MovingSunFollowsTheHourAndTheClouds) {
   for (const sun_case& c : cases) {
     island->land.time = c.time;
     pressure(*grid, 15, 20) = c.pressure;
-    EXPECT_EQ(biology_value_at(island->land, *grid, 30, 40, biology_moving_sun), c.expected)
+    EXPECT_EQ(biology_value_at(report, island->land, *grid, 30, 40, biology_moving_sun), c.expected)
         << c.time << " " << c.pressure;
   }
-  EXPECT_EQ(errors.error_count, 0);
+  EXPECT_EQ(report.errors.error_count, 0);
 }
 
 // A cell at the foot or the top of a sheer cliff: the slope terms run far outside 0..256, the
@@ -240,16 +245,17 @@ TEST_F(LandQuery, CliffsRoundShiftsDownAndDivisionsTowardZero) {
     hand_island_cell(*island, 11, 10) = c.right;
     hand_island_cell(*island, 10, 11) = c.below;
     island->land.time = c.time;
-    EXPECT_EQ(biology_value_at(island->land, *grid, 10, 10, c.op), c.expected)
+    EXPECT_EQ(biology_value_at(report, island->land, *grid, 10, 10, c.op), c.expected)
         << int{c.h} << " " << c.time << " " << c.op;
   }
-  EXPECT_EQ(errors.error_count, 0);
+  EXPECT_EQ(report.errors.error_count, 0);
 }
 
 TEST_F(LandQuery, MouseAtNightCountsOnlyWater) {
   hand_island_cell(*island, 9, 9) = 100;
   island->land.time = 1300;
-  EXPECT_EQ(biology_value_at(island->land, *grid, 9, 9, biology_mouse), 256 - ((156 * 156) >> 8));
+  EXPECT_EQ(biology_value_at(report, island->land, *grid, 9, 9, biology_mouse),
+            256 - ((156 * 156) >> 8));
 }
 
 TEST_F(LandQuery, CoordinatesWrapAtTheMapEdge) {
@@ -257,18 +263,20 @@ TEST_F(LandQuery, CoordinatesWrapAtTheMapEdge) {
   slope_at(*island, 255, 255);
   for (std::int32_t x : {255, -1, 511})
     for (std::int32_t y : {255, -1, 767}) {
-      EXPECT_EQ(biology_value_at(island->land, *grid, x, y, biology_area), 200) << x << " " << y;
-      EXPECT_EQ(biology_value_at(island->land, *grid, x, y, biology_height), (100 * 100) >> 8);
+      EXPECT_EQ(biology_value_at(report, island->land, *grid, x, y, biology_area), 200)
+          << x << " " << y;
+      EXPECT_EQ(biology_value_at(report, island->land, *grid, x, y, biology_height),
+                (100 * 100) >> 8);
     }
   slope_at(*island, 255, 10);
-  EXPECT_EQ(biology_value_at(island->land, *grid, 255, 10, biology_area), 200);
+  EXPECT_EQ(biology_value_at(report, island->land, *grid, 255, 10, biology_area), 200);
 }
 
 TEST_F(LandQuery, OperatorOutsideTheTable) {
   for (std::int32_t op : {-1, 13, 1000}) {
-    report_error(nullptr);
-    EXPECT_EQ(biology_value_at(island->land, *grid, 0, 0, op), -1) << op;
-    EXPECT_EQ(reported(), std::vector<std::string>{"Operator out of range"});
+    error_list_clear(report);
+    EXPECT_EQ(biology_value_at(report, island->land, *grid, 0, 0, op), -1) << op;
+    EXPECT_EQ(reported(report), std::vector<std::string>{"Operator out of range"});
   }
 }
 

@@ -66,6 +66,7 @@ struct weather_case {
 };
 
 TEST(ReferenceIsland, SettledWeather) {
+  diagnostics report = {};
   const weather_case cases[] = {
       {1, 2, 0x6540a4a2, 676, 15963, 16770, -84655, 84630},
       {12345, 54321, 0xb9f53c2a, 1201, -12441, -8825, -93612, 97195},
@@ -73,10 +74,10 @@ TEST(ReferenceIsland, SettledWeather) {
   for (const weather_case& c : cases) {
     auto island = grown(c.w0, c.w1);
     auto grid = weather_grid_make(-5);
-    weather_settle(&island->land, grid.get());
+    weather_settle(report, &island->land, grid.get());
     EXPECT_EQ(grid->change_total, c.change_total) << c.w0;
-    EXPECT_EQ(weather_pressure_at(grid.get(), 3, 70), c.at_3_70) << c.w0;
-    EXPECT_EQ(weather_pressure_at(grid.get(), 127, 127), c.at_127_127) << c.w0;
+    EXPECT_EQ(weather_pressure_at(report, grid.get(), 3, 70), c.at_3_70) << c.w0;
+    EXPECT_EQ(weather_pressure_at(report, grid.get(), 127, 127), c.at_127_127) << c.w0;
     std::int32_t lowest = grid->values[0], highest = grid->values[0];
     for (std::uint32_t i = 0; i < weather_values; i += 2) {
       lowest = std::min(lowest, grid->values[i]);
@@ -95,10 +96,11 @@ struct score_case {
 };
 
 TEST(ReferenceIsland, ScoresOnASettledIsland) {
+  diagnostics report = {};
   auto island = grown(12345, 54321);
   auto grid = weather_grid_make();
-  weather_settle(&island->land, grid.get());
-  report_error(nullptr);
+  weather_settle(report, &island->land, grid.get());
+  error_list_clear(report);
   // night, dawn and noon at four points; (130, 60) lies under cloud
   const score_case cases[] = {
       {100, 68, 32, 3, {40, 22, 126, 0, 59, 139, 92, 105, 126, 130, 92, 119, 92}},
@@ -116,13 +118,14 @@ TEST(ReferenceIsland, ScoresOnASettledIsland) {
   };
   for (const score_case& c : cases) {
     island->land.time = c.time;
-    EXPECT_EQ(weather_class_at(&island->land, grid.get(), c.x * 64, c.y * 64), c.weather_class)
+    EXPECT_EQ(weather_class_at(report, &island->land, grid.get(), c.x * 64, c.y * 64),
+              c.weather_class)
         << c.time << " " << c.x << " " << c.y;
     for (std::int32_t op = 0; op < static_cast<std::int32_t>(biology_operator_count); ++op)
-      EXPECT_EQ(biology_value_at(island->land, *grid, c.x, c.y, op), c.scores[op])
+      EXPECT_EQ(biology_value_at(report, island->land, *grid, c.x, c.y, op), c.scores[op])
           << c.time << " " << c.x << " " << c.y << " operator " << op;
   }
-  EXPECT_EQ(errors.error_count, 0);
+  EXPECT_EQ(report.errors.error_count, 0);
 }
 
 }  // namespace

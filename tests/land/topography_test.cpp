@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/error_report.h"
-#include "core/world.h"
-#include "core/world_block.h"
 #include "land/island_picture.h"
 #include "land/land_fixture.h"
 #include "temp_directory.h"
+#include "world/simulation.h"
+#include "world/world_block.h"
 
 namespace {
 
@@ -133,18 +133,19 @@ TEST(TopographyGenerate, ResetFlagClearsTheClockOnly) {
 }
 
 TEST(TopographyGenerate, InTheWorldBlockUsesTheMapBufferAsScratch) {
-  ASSERT_NE(world_allocate(), nullptr);
-  landscape& land = *the_world.land;
+  simulation sim;
+  ASSERT_NE(world_allocate(sim), nullptr);
+  landscape& land = *sim.w.land;
   land.generator = {{1, 2}};
-  std::uint8_t* map_buffer = view_buffer_at(view_map);
-  std::uint8_t* weather_start = reinterpret_cast<std::uint8_t*>(the_world.weather);
+  std::uint8_t* map_buffer = view_buffer_at(sim, view_map);
+  std::uint8_t* weather_start = reinterpret_cast<std::uint8_t*>(sim.w.weather);
   std::memset(weather_start, 0x5A, 64);
   topography_generate(land, true, map_buffer);
   const std::uint8_t* topography = landscape_topography(land);
   EXPECT_EQ(height_map(topography, topography + map_cells), plain_generate({{1, 2}}));
   // the sweeps stay inside their two maps
   for (int i = 0; i < 64; ++i) ASSERT_EQ(weather_start[i], 0x5A) << i;
-  world_block_release();
+  world_block_release(sim);
 }
 
 TEST(IslandPicture, WritesHeaderAndHeightsRowByRow) {
@@ -163,55 +164,6 @@ TEST(IslandPicture, WritesHeaderAndHeightsRowByRow) {
   EXPECT_EQ(std::memcmp(bytes.data() + header.size(), island->map, map_cells), 0);
 
   EXPECT_FALSE(island_write_pgm(folder.path / "missing" / "island.pgm", island->land));
-}
-
-struct clock_case {
-  std::uint16_t time, date, century;
-  std::uint16_t next_time, next_date, next_century;
-};
-
-TEST(LandClockTick, AdvancesAndWraps) {
-  const clock_case cases[] = {
-      {0, 0, 0, 1, 0, 0},
-      {1438, 5, 9, 1439, 5, 9},
-      {1439, 5, 9, 0, 6, 9},
-      {1439, 36398, 9, 0, 36399, 9},
-      {1439, 36399, 9, 0, 0, 10},
-      {1439, 36399, 65535, 0, 0, 0},
-      {700, 36399, 65535, 701, 36399, 65535},
-      // a clock read from a file past its range comes back into it on the next tick
-      {5000, 10, 1, 0, 11, 1},
-      {10, 40000, 1, 11, 0, 2},
-  };
-  report_error(nullptr);
-  for (const clock_case& c : cases) {
-    landscape land = {};
-    land.time = c.time;
-    land.date = c.date;
-    land.century = c.century;
-    land.generator = {{3, 4}};
-    land_clock_tick(&land);
-    EXPECT_EQ(land.time, c.next_time) << c.time << " " << c.date << " " << c.century;
-    EXPECT_EQ(land.date, c.next_date) << c.time << " " << c.date << " " << c.century;
-    EXPECT_EQ(land.century, c.next_century) << c.time << " " << c.date << " " << c.century;
-    EXPECT_EQ(land.generator.w[0], 3);
-  }
-  EXPECT_EQ(errors.error_count, 0);
-}
-
-TEST(LandClockTick, AWholeDayIsOneDate) {
-  landscape land = {};
-  land.date = 17;
-  for (std::uint32_t minute = 0; minute < minutes_per_day; ++minute) land_clock_tick(&land);
-  EXPECT_EQ(land.time, 0);
-  EXPECT_EQ(land.date, 18);
-}
-
-TEST(LandClockTick, MissingLandIsReported) {
-  report_error(nullptr);
-  land_clock_tick(nullptr);
-  ASSERT_EQ(errors.error_count, 1);
-  EXPECT_STREQ(errors.slots[0], "Land Unset");
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ std::int32_t& forcing(weather_grid& grid, std::int32_t x, std::int32_t y) {
   return grid.values[weather_pressure_index(x, y) + 1];
 }
 
-std::vector<std::string> reported() {
-  return std::vector<std::string>(errors.slots, errors.slots + errors.error_count);
+std::vector<std::string> reported(const diagnostics& report) {
+  return std::vector<std::string>(report.errors.slots,
+                                  report.errors.slots + report.errors.error_count);
 }
 
 // One step written with 64-bit sums and floor division, for comparison; valid while no value
@@ -57,21 +58,23 @@ bool grids_equal(const weather_grid& a, const weather_grid& b) {
 }
 
 TEST(WeatherSettle, FlatIslandAtTheWaterLineStaysCalm) {
+  diagnostics report = {};
   auto island = hand_island_make(water_line);
   auto grid = weather_grid_make(12345);
-  weather_settle(&island->land, grid.get());
-  for (int extra = 0; extra < 10; ++extra) weather_step(grid.get());
+  weather_settle(report, &island->land, grid.get());
+  for (int extra = 0; extra < 10; ++extra) weather_step(report, grid.get());
   for (std::uint32_t i = 0; i < weather_values; ++i) ASSERT_EQ(grid->values[i], 0) << i;
   EXPECT_EQ(grid->change_total, 0);
 }
 
 TEST(WeatherSettle, ForcingFollowsTheReliefAndWraps) {
+  diagnostics report = {};
   // one raised weather cell (0, 10): its four map cells stand 10 above the water line
   auto island = hand_island_make(water_line);
   for (std::uint32_t x : {0u, 1u})
     for (std::uint32_t y : {20u, 21u}) hand_island_cell(*island, x, y) = water_line + 10;
   auto grid = weather_grid_make();
-  weather_settle(&island->land, grid.get());
+  weather_settle(report, &island->land, grid.get());
   const std::int32_t raised = 40 * 256;
   struct forcing_case {
     std::int32_t x, y, expected;
@@ -87,9 +90,10 @@ TEST(WeatherSettle, ForcingFollowsTheReliefAndWraps) {
 }
 
 TEST(WeatherSettle, MatchesPlainStepsFromTheRelief) {
+  diagnostics report = {};
   auto island = generated_island(12345, 54321);
   auto grid = weather_grid_make();
-  weather_settle(&island->land, grid.get());
+  weather_settle(report, &island->land, grid.get());
 
   auto expected = weather_grid_make();
   for (int y = 0; y < 128; ++y)
@@ -112,23 +116,25 @@ TEST(WeatherSettle, MatchesPlainStepsFromTheRelief) {
 
   // and further steps keep agreeing
   for (int step = 0; step < 20; ++step) {
-    weather_step(grid.get());
+    weather_step(report, grid.get());
     plain_step(*expected);
   }
   EXPECT_TRUE(grids_equal(*grid, *expected));
 }
 
 TEST(WeatherSettle, DependsOnTheIslandOnly) {
+  diagnostics report = {};
   auto island = generated_island(40000, 3);
   auto fresh = weather_grid_make(0);
-  weather_settle(&island->land, fresh.get());
+  weather_settle(report, &island->land, fresh.get());
   // a grid left over from another world, with a large change total
   auto used = weather_grid_make(-7777777);
-  weather_settle(&island->land, used.get());
+  weather_settle(report, &island->land, used.get());
   EXPECT_TRUE(grids_equal(*fresh, *used));
 }
 
 TEST(WeatherSettle, MissingArgumentsAreReportedInOrder) {
+  diagnostics report = {};
   auto island = hand_island_make(200);
   auto grid = weather_grid_make(99);
   struct missing_case {
@@ -141,21 +147,22 @@ TEST(WeatherSettle, MissingArgumentsAreReportedInOrder) {
       {true, false, {"Weather Unset"}},
   };
   for (const missing_case& c : cases) {
-    report_error(nullptr);
-    weather_settle(c.land ? &island->land : nullptr, c.weather ? grid.get() : nullptr);
-    EXPECT_EQ(reported(), c.messages);
+    error_list_clear(report);
+    weather_settle(report, c.land ? &island->land : nullptr, c.weather ? grid.get() : nullptr);
+    EXPECT_EQ(reported(report), c.messages);
   }
   for (std::int32_t value : grid->values) ASSERT_EQ(value, 99);
   EXPECT_EQ(grid->change_total, 99);
 }
 
 TEST(WeatherStep, ChangeAroundACellMovesItsMirror) {
+  diagnostics report = {};
   // only (70, 3) is forced: the sweep meets it once, and its mirror (3, 70) has no neighbour
   // that the sweep visits afterwards
   for (std::int32_t force : {1000, -1000}) {
     auto grid = weather_grid_make();
     forcing(*grid, 70, 3) = force;
-    weather_step(grid.get());
+    weather_step(report, grid.get());
     const std::int32_t moved = force == 1000 ? 7 : -8;  // shifted down, toward minus infinity
     EXPECT_EQ(pressure(*grid, 3, 70), moved);
     EXPECT_EQ(pressure(*grid, 70, 3), 0);
@@ -169,11 +176,12 @@ TEST(WeatherStep, ChangeAroundACellMovesItsMirror) {
 }
 
 TEST(WeatherStep, NewPressuresCountLaterInTheSameSweep) {
+  diagnostics report = {};
   // (0, 5) is forced; its change lands on (5, 0), which the sweep reads again around (4, 0)
   // and (6, 0), both visited later
   auto grid = weather_grid_make();
   forcing(*grid, 0, 5) = 12800;
-  weather_step(grid.get());
+  weather_step(report, grid.get());
   EXPECT_EQ(pressure(*grid, 5, 0), 100);
   // around (4, 0): d = -p(5, 0) = -100 goes to (0, 4); around (6, 0): d = +100 to (0, 6)
   EXPECT_EQ(pressure(*grid, 0, 4), -1);
@@ -181,6 +189,7 @@ TEST(WeatherStep, NewPressuresCountLaterInTheSameSweep) {
 }
 
 TEST(WeatherStep, BiasIsTheLastTotalShiftedDown) {
+  diagnostics report = {};
   // cell (0, 0) is the first visited and its own mirror: on an empty grid it moves by
   // (0 - bias) >> 7 and never again in the sweep
   struct bias_case {
@@ -191,28 +200,31 @@ TEST(WeatherStep, BiasIsTheLastTotalShiftedDown) {
         bias_case{-16384, 1}, bias_case{16383, -1}, bias_case{127, 0}}) {
     auto grid = weather_grid_make();
     grid->change_total = c.change_total;
-    weather_step(grid.get());
+    weather_step(report, grid.get());
     EXPECT_EQ(pressure(*grid, 0, 0), c.first_cell) << c.change_total;
   }
 }
 
 TEST(WeatherStep, ExtremeValuesWrapAsThirtyTwoBitIntegers) {
+  diagnostics report = {};
   // every value at the top of the range and the total at the bottom: around (0, 0) the four
   // pressures cancel, d is the forcing, and d - bias wraps past the top
   auto grid = weather_grid_make(2147483647);
   grid->change_total = -2147483647 - 1;
-  weather_step(grid.get());
+  weather_step(report, grid.get());
   // bias = -16777216; d - bias wraps to -2130706433, shifted down to -16646145
   EXPECT_EQ(pressure(*grid, 0, 0), 2147483647 - 16646145);
 }
 
 TEST(WeatherStep, MissingGridIsReported) {
-  report_error(nullptr);
-  weather_step(nullptr);
-  EXPECT_EQ(reported(), std::vector<std::string>{"Weather Unset"});
+  diagnostics report = {};
+  error_list_clear(report);
+  weather_step(report, nullptr);
+  EXPECT_EQ(reported(report), std::vector<std::string>{"Weather Unset"});
 }
 
 TEST(WeatherPressureAt, ReadsTheCellAndRefusesOutsideTheGrid) {
+  diagnostics report = {};
   auto grid = weather_grid_make();
   for (std::uint32_t i = 0; i < weather_values; ++i) grid->values[i] = static_cast<std::int32_t>(i);
   struct query_case {
@@ -226,14 +238,14 @@ TEST(WeatherPressureAt, ReadsTheCellAndRefusesOutsideTheGrid) {
       {0, -1, -1, "Weather Location Out"},
   };
   for (const query_case& c : cases) {
-    report_error(nullptr);
-    EXPECT_EQ(weather_pressure_at(grid.get(), c.x, c.y), c.expected) << c.x << " " << c.y;
-    EXPECT_EQ(reported(),
+    error_list_clear(report);
+    EXPECT_EQ(weather_pressure_at(report, grid.get(), c.x, c.y), c.expected) << c.x << " " << c.y;
+    EXPECT_EQ(reported(report),
               c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
   }
-  report_error(nullptr);
-  EXPECT_EQ(weather_pressure_at(nullptr, 200, 3), -1);
-  EXPECT_EQ(reported(), std::vector<std::string>{"Weather Unset"});
+  error_list_clear(report);
+  EXPECT_EQ(weather_pressure_at(report, nullptr, 200, 3), -1);
+  EXPECT_EQ(reported(report), std::vector<std::string>{"Weather Unset"});
 }
 
 }  // namespace

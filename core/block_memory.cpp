@@ -1,0 +1,36 @@
+#include "core/block_memory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void* heap_allocate(std::size_t size) {
+  return std::malloc(size);
+}
+
+// Atomic so that worlds opening on several threads read the seam without a data race.
+std::atomic<block_allocator> current_allocator{heap_allocate};
+
+}  // namespace
+
+void block_allocator_set(block_allocator allocator) {
+  current_allocator.store(allocator != nullptr ? allocator : heap_allocate);
+}
+
+void* block_alloc(std::size_t size) {
+  return current_allocator.load()(size);
+}
+
+void block_free(void* memory) {
+  std::free(memory);
+}
+
+void bytes_copy(const void* from, void* to, std::size_t count) {
+  std::memmove(to, from, count);
+}
+
+void bytes_erase(void* address, std::size_t length) {
+  std::memset(address, 0xFF, length / 4 * 4);
+}

@@ -1,0 +1,53 @@
+#include "world/world_cycle.h"
+
+#include "beings/being.h"
+#include "beings/being_cycle.h"
+#include "beings/being_table.h"
+#include "beings/brain.h"
+#include "land/weather.h"
+#include "land/world_clock.h"
+#include "world/world_block.h"
+
+std::uint8_t world_steer_pass(simulation& sim) {
+  world& w = sim.w;
+  std::uint8_t result = 0;
+  // number_beings is read again at every step, so a child born during the pass is steered
+  // later in this same pass. Only births add beings here.
+  const std::uint32_t before_steering = w.number_beings;
+  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
+    if (being_awake(w, i) == 0) {
+      w.beings[i].state = 0;
+      continue;
+    }
+    // The built-in behaviour steers only while no script is loaded.
+    if (sim.engine.loaded_script == nullptr) being_steer(w, i);
+    result |= refresh_moving;
+  }
+  sim.engine.births += w.number_beings - before_steering;
+  return result;
+}
+
+std::uint8_t world_step(simulation& sim) {
+  world& w = sim.w;
+  engine_values& engine = sim.engine;
+
+  // The brains step first, on the state the previous cycle left.
+  brains_cycle(w, engine.brain_mode);
+  weather_step(w.report, w.weather);
+  weather_step(w.report, w.weather);
+  land_clock_tick(w.report, w.land);
+  beings_move(w);
+  engine.deaths += beings_remove_dead(w);
+  w.sighting_flag = 0;
+
+  // No being is left: ask for every view and count nothing.
+  if (w.selected_being == -1) return refresh_all;
+
+  engine.being_steps_sum = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(engine.being_steps_sum) + w.number_beings);
+  return refresh_meters | world_steer_pass(sim) | refresh_map;
+}
+
+void world_release(simulation& sim) {
+  world_block_release(sim);
+}

@@ -1,0 +1,19 @@
+// One cycle of the simulation, one minute of world time, and the end of the world.
+#pragma once
+
+#include <cstdint>
+
+#include "world/simulation.h"
+
+// Runs one cycle; the refresh flags of the views it changed (255 when no being is left).
+// Adds the beings it steps, the children born and the dead removed to the engine's counters.
+std::uint8_t world_step(simulation& sim);
+
+// The cycle's last step on its own: each being in slot order, children born in this pass
+// included, is steered while awake (unless a script is loaded) or gets state 0 while asleep.
+// refresh_moving when some being was awake, else 0; adds the children born to the births.
+std::uint8_t world_steer_pass(simulation& sim);
+
+// Frees the block; nothing may use the world afterwards (the simulation may be opened again
+// with open_mode::start). No script can be loaded yet, so there is none to release.
+void world_release(simulation& sim);
