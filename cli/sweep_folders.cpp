@@ -89,9 +89,12 @@ run_folder_state sweep_folder_check(const std::string& out, const sweep_plan& pl
   if (sweep_record_parse(text, found, problem) != 0) return run_folder_state::broken;
   const sweep_record expected = sweep_record_expected(plan, run);
   if (!same_run(found, expected)) {
+    std::string outputs;
+    for (const std::string& file : found.files) outputs += (outputs.empty() ? "" : " ") + file;
     problem = "it holds run " + std::to_string(found.run) + " with seed " +
               std::to_string(found.seed) + ", script " + message_quote(found.script) + ", " +
-              std::to_string(found.cycles) + " cycles, of another plan";
+              std::to_string(found.cycles) + " cycles and the files " +
+              (outputs.empty() ? std::string("(none)") : outputs) + ", not the plan's run";
     return run_folder_state::foreign;
   }
   for (const std::string& file : found.files) {

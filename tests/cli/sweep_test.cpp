@@ -263,15 +263,34 @@ TEST(CliSweep, AFolderThatDoesNotMatchItsRecordIsMadeAgainOnResume) {
 }
 
 TEST(CliSweep, AFolderOfAnotherPlanIsNeverTakenForThisOne) {
-  temp_directory folder;
-  text_write(folder.path / "p.plan", "seeds = [1, 2]\ncycles = 30\nout = \"out\"\n");
-  ASSERT_EQ(cli_run(folder.path, {"sweep", "p.plan"}).status, 0);
-  text_write(folder.path / "p.plan", "seeds = [1, 3]\ncycles = 30\nout = \"out\"\n");
-  cli_result resumed = cli_run(folder.path, {"sweep", "p.plan", "--resume"});
-  EXPECT_EQ(resumed.status, 2);
-  EXPECT_NE(resumed.err.find("'out/run-0001' belongs to another sweep: it holds run 1 with seed 2"),
-            std::string::npos)
-      << resumed.err;
+  struct changed_plan {
+    const char* text;
+    const char* message;
+  };
+  const changed_plan cases[] = {
+      {"seeds = [1, 3]\ncycles = 30\nout = \"out\"\n",
+       "it holds run 1 with seed 2, script 'none', 30"},
+      {"seeds = [1, 2]\ncycles = 31\nout = \"out\"\n",
+       "it holds run 0 with seed 1, script 'none', 30"},
+      {"seeds = [1, 2]\ncycles = 30\noutputs = [\"save\", \"xml\"]\nout = \"out\"\n",
+       "it holds run 0 with seed 1, script 'none', 30 cycles and the files world.vld "
+       "stats.csv, not the plan's run"},
+  };
+  for (const changed_plan& c : cases) {
+    temp_directory folder;
+    text_write(folder.path / "p.plan", "seeds = [1, 2]\ncycles = 30\nout = \"out\"\n");
+    ASSERT_EQ(cli_run(folder.path, {"sweep", "p.plan"}).status, 0);
+    const std::string table = cli_file_text(folder.path / "out/runs.csv");
+    text_write(folder.path / "p.plan", c.text);
+    cli_result resumed = cli_run(folder.path, {"sweep", "p.plan", "--resume"});
+    EXPECT_EQ(resumed.status, 2) << c.text;
+    EXPECT_NE(resumed.err.find("' belongs to another sweep: " + std::string(c.message)),
+              std::string::npos)
+        << c.text << "\n"
+        << resumed.err;
+    // Nothing of the other sweep is touched.
+    EXPECT_EQ(cli_file_text(folder.path / "out/runs.csv"), table);
+  }
 }
 
 TEST(CliSweep, RefusesABadPlanNamingTheFileAndLine) {
