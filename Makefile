@@ -72,11 +72,13 @@ run: build
 	echo "make run: one simulated day (1440 cycles)."; \
 	mkdir -p "$(OUT)" && \
 	$(BUILD)/veldmoor-cli run --days 1 --save "$(OUT)/world.vld" --xml "$(OUT)/world.xml" \
-	  --stats "$(OUT)/stats.csv" && \
+	  --stats "$(OUT)/stats.csv" --snapshot "$(OUT)" && \
 	echo "make run: results in $(abspath $(OUT))/:" && \
 	echo "  world.vld  the saved world (open it again with: $(BUILD)/veldmoor-cli run --load $(OUT)/world.vld)" && \
 	echo "  world.xml  a summary of the world and its beings" && \
-	echo "  stats.csv  population, sexes, energy, births and deaths, one row an hour"
+	echo "  stats.csv  population, sexes, energy, births and deaths, one row an hour" && \
+	echo "  sheet.png  the four views of the selected being in one picture, as the desktop shows them" && \
+	echo "  meters.png, brain.png, terrain.png, map.png  the same views one by one"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

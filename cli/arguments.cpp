@@ -45,7 +45,7 @@ std::uint64_t whole_number(const std::string& text) {
 }
 
 struct number_texts {
-  std::string seed, cycles, days, stats_every, bench_beings, bench_cycles;
+  std::string seed, cycles, days, stats_every, snapshot_every, bench_beings, bench_cycles;
 };
 
 // Two outputs into one file would leave only the one written last.
@@ -167,6 +167,19 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
                    "cycles between two statistics rows (default: 60)")
       ->type_name("N")
       ->check(whole_number_check(1, seed_most));
+  run_command
+      ->add_option("--snapshot", run.snapshot,
+                   "write pictures of the four views for the selected being after the last "
+                   "cycle into this folder (made when missing): meters.png, brain.png, "
+                   "terrain.png, map.png and sheet.png, all four in one picture")
+      ->type_name("DIR")
+      ->check(file_name_check());
+  run_command
+      ->add_option("--snapshot-every", numbers.snapshot_every,
+                   "also write a sheet every N cycles into the --snapshot folder, as "
+                   "sheet-<cycle>.png with the cycle zero-padded so that the names sort")
+      ->type_name("N")
+      ->check(whole_number_check(1, count_most));
   run_command->add_flag("--quiet", run.quiet,
                         "no progress bar (the bar is drawn on standard error only when it is "
                         "a terminal)");
@@ -225,6 +238,11 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       message_print("--stats-every needs --stats FILE to write the rows into");
       return exit_bad_arguments;
     }
+    if (!numbers.snapshot_every.empty() && run.snapshot.empty()) {
+      message_print("--snapshot-every needs --snapshot DIR to write the sheets into");
+      return exit_bad_arguments;
+    }
+    if (!numbers.snapshot_every.empty()) run.snapshot_every = whole_number(numbers.snapshot_every);
     if (!numbers.seed.empty()) {
       run.seed = static_cast<std::uint32_t>(whole_number(numbers.seed));
       run.seed_given = true;

@@ -24,6 +24,8 @@ struct run_options {
   std::string dump_weather;
   std::string stats;
   std::uint32_t stats_every = 60;
+  std::string snapshot;              // folder of the pictures of the views; empty for none
+  std::uint64_t snapshot_every = 0;  // a sheet every this many cycles; 0 for none
   bool quiet = false;
 };
 

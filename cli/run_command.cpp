@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "cli/engine_errors.h"
@@ -10,6 +11,7 @@
 #include "cli/progress_bar.h"
 #include "cli/run_outputs.h"
 #include "cli/run_stats.h"
+#include "cli/snapshot.h"
 #include "files/world_file.h"
 #include "io/disk_file.h"
 #include "io/run_log_file.h"
@@ -98,22 +100,40 @@ int run_command(const run_options& options) {
   engine_errors_restart(sim.w.report);
 
   int status = exit_done;
+  bool pictures_failed = false;
   if (!options.load.empty() && world_load(sim, options.load) != 0) status = exit_world_refused;
 
   if (status == exit_done) {
     run_stats stats;
     bool counting = !options.stats.empty();
     if (counting) run_stats_start(stats, sim, seed, options.stats_every);
+    // The pictures' folder is made before the first cycle, so a bad one costs no run.
+    bool pictures = !options.snapshot.empty();
+    if (pictures && snapshot_folder_make(options.snapshot) != 0) status = exit_output_failed;
+    bool sheets = pictures && options.snapshot_every != 0 && status == exit_done;
     progress_bar_start(options.cycles, !options.quiet);
-    for (std::uint64_t cycle = 1; cycle <= options.cycles; ++cycle) {
+    for (std::uint64_t cycle = 1; cycle <= options.cycles && status == exit_done; ++cycle) {
       world_step(sim);
       if (counting) run_stats_after_cycle(stats, sim, cycle);
       engine_errors_print(sim.w.report);
+      if (sheets && cycle % options.snapshot_every == 0) {
+        const std::string name = snapshot_sheet_name(cycle, options.cycles);
+        // One failed sheet ends the flip-book, not the run.
+        if (snapshot_sheet_write(sim, (std::filesystem::path(options.snapshot) / name).string()) !=
+            0) {
+          sheets = false;
+          pictures_failed = true;
+        }
+      }
       progress_bar_advance(cycle);
     }
     progress_bar_finish();
-    if (counting) run_stats_finish(stats, sim, options.cycles);
-    status = outputs_write(sim, options, stats);
+    if (status == exit_done) {
+      if (counting) run_stats_finish(stats, sim, options.cycles);
+      status = outputs_write(sim, options, stats);
+      if (pictures && snapshot_write(sim, options.snapshot) != 0) pictures_failed = true;
+      if (pictures_failed) status = exit_output_failed;
+    }
   }
 
   world_release(sim);

@@ -2,7 +2,8 @@
 // own and passes it in; nothing of a simulation is process-wide, so two run side by side on two
 // threads without meeting.
 //   - engine.block: the world block (world/world_block.h), none until the first open.
-//   - the statistics counters run on from the start open (mode start) and wrap.
+//   - the statistics counters start from zero at open_mode::start and run on through later
+//     opens; being_steps_sum wraps as 32-bit values do.
 #pragma once
 
 #include <cstdint>

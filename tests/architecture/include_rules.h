@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,10 +31,26 @@ namespace include_rules_detail {
 // The names in backquotes along a table row, in order.
 inline std::vector<std::string> quoted_names(const std::string& row) {
   std::vector<std::string> names;
-  static const std::regex quoted("`([^`]+)`");
-  for (std::sregex_iterator it(row.begin(), row.end(), quoted), end; it != end; ++it)
-    names.push_back((*it)[1]);
+  for (std::size_t open = row.find('`'); open != std::string::npos; open = row.find('`', open)) {
+    const std::size_t close = row.find('`', open + 1);
+    if (close == std::string::npos) break;
+    if (close > open + 1) names.push_back(row.substr(open + 1, close - open - 1));
+    open = close + 1;
+  }
   return names;
+}
+
+// The target of a line `#include "target"` (spaces allowed around the #), or empty.
+inline std::string include_target(const std::string& line) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return {};
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return {};
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || line[at] != '"') return {};
+  const std::size_t close = line.find('"', at + 1);
+  if (close == std::string::npos) return {};
+  return line.substr(at + 1, close - at - 1);
 }
 
 inline bool is_source(const std::filesystem::path& path) {
@@ -106,7 +121,6 @@ inline std::vector<include_violation> include_violations(const std::filesystem::
                                                          const include_rules& rules) {
   using namespace include_rules_detail;
   std::vector<include_violation> found;
-  static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
   std::vector<std::string> folders;
   for (const auto& [folder, ignored] : rules.allowed) folders.push_back(folder);
   folders.push_back("tests");
@@ -116,9 +130,8 @@ inline std::vector<include_violation> include_violations(const std::filesystem::
       std::ifstream in(root / file);
       std::string text;
       for (int number = 1; std::getline(in, text); ++number) {
-        std::smatch match;
-        if (!std::regex_search(text, match, include_line)) continue;
-        const std::string target = match[1];
+        const std::string target = include_target(text);
+        if (target.empty()) continue;
         const auto private_row = rules.only_from.find(target);
         if (private_row != rules.only_from.end() && private_row->second.count(file) == 0) {
           found.push_back({file, number,

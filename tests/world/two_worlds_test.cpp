@@ -8,13 +8,12 @@
 
 #include "beings/brain_cells.h"
 #include "files/world_file.h"
+#include "land/world_clock.h"
 #include "world/simulation.h"
 #include "world/world_cycle.h"
 #include "world/world_open.h"
 
 namespace {
-
-constexpr std::uint32_t cycles_in_a_day = 1440;
 
 // What a day made of a world: its saved text, every live being's brain, its counters.
 struct day_outcome {
@@ -31,7 +30,7 @@ day_outcome day_run(std::uint32_t seed) {
   simulation sim;
   if (world_open(sim, open_mode::start, seed) == nullptr) return outcome;
   outcome.opened = true;
-  for (std::uint32_t cycle = 0; cycle < cycles_in_a_day; ++cycle) world_step(sim);
+  for (std::uint32_t cycle = 0; cycle < minutes_per_day; ++cycle) world_step(sim);
   text_output text = world_save_text(sim.w);
   if (text.bytes != nullptr) outcome.saved.assign(text.bytes, text.bytes + text.length);
   text_output_free(text);

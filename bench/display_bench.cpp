@@ -1,0 +1,126 @@
+// Drawing: the Terrain ray march, the brain cloud, a whole composition of the four views and a
+// whole frame (cycle and composition), on an opened island with a selected being. The brain
+// is stepped a few hundred cycles first so that its cloud holds changing cells.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "beings/being.h"
+#include "beings/brain_cells.h"
+#include "core/random.h"
+#include "display/brain_view.h"
+#include "display/terrain_view.h"
+#include "display/views.h"
+#include "land/landscape.h"
+#include "world/first_generation.h"
+#include "world/world_cycle.h"
+#include "world/world_frame.h"
+#include "world/world_open.h"
+
+namespace {
+
+// An island of `beings` beings, run 300 cycles by day; none when the block is refused.
+bool island_open(simulation& sim, std::uint32_t beings) {
+  if (world_open(sim, open_mode::start, 4242) == nullptr) return false;
+  random_seed fill = {{1, 4242}};
+  if (beings > sim.w.number_beings && first_generation_fill(sim.w, fill, beings) != beings)
+    return false;
+  for (int i = 0; i < 300; ++i) world_step(sim);
+  return sim.w.selected_being != -1;
+}
+
+void terrain_draw_island(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  const view_buffers views = world_view_buffers(sim);
+  views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_map, 0);
+  const being& b = sim.w.beings[sim.w.selected_being];
+  std::uint8_t facing = b.facing;
+  for (auto _ : state) {
+    terrain_draw(views.terrain, landscape_topography(*sim.w.land), views.map, facing,
+                 b.location_x / 64, b.location_y / 64);
+    facing = static_cast<std::uint8_t>(facing + 7);
+    benchmark::DoNotOptimize(views.terrain[0]);
+  }
+  world_release(sim);
+}
+BENCHMARK(terrain_draw_island)->Unit(benchmark::kMicrosecond);
+
+void brain_draw_being(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  std::vector<std::uint8_t> grid(brain_grid_bytes);
+  brain_grid_copy_out(sim.w, static_cast<std::uint32_t>(sim.w.selected_being), grid.data());
+  std::uint8_t* brain = world_view_buffers(sim).brain;
+  std::int64_t changed = 0;
+  for (std::uint32_t i = 0; i < brain_cell_count; ++i)
+    changed += ((grid[i] ^ grid[brain_cell_count + i]) >> 5) != 0;
+  std::int32_t spin = 0;
+  for (auto _ : state) {
+    brain_draw(grid.data(), 118, spin, 1234, pixel_pen_mono(brain));
+    spin = (spin + 2) & 255;
+    benchmark::DoNotOptimize(brain[0]);
+  }
+  state.counters["changed_cells"] = static_cast<double>(changed);
+  world_release(sim);
+}
+BENCHMARK(brain_draw_being)->Unit(benchmark::kMicrosecond);
+
+// The worst case: every cell changed, so all 32768 are projected and drawn.
+void brain_draw_full_cloud(benchmark::State& state) {
+  std::vector<std::uint8_t> grid(brain_grid_bytes, 0);
+  for (std::uint32_t i = 0; i < brain_cell_count; ++i) grid[i] = 255;
+  std::vector<std::uint8_t> brain(8192, 255);
+  std::int32_t spin = 0;
+  for (auto _ : state) {
+    brain_draw(grid.data(), 118, spin, 1234, pixel_pen_mono(brain.data()));
+    spin = (spin + 2) & 255;
+    benchmark::DoNotOptimize(brain[0]);
+  }
+}
+BENCHMARK(brain_draw_full_cloud)->Unit(benchmark::kMicrosecond);
+
+void views_compose_all(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, static_cast<std::uint32_t>(state.range(0)))) {
+    state.SkipWithError("no island");
+    return;
+  }
+  const view_buffers views = world_view_buffers(sim);
+  std::uint32_t time = 0;
+  for (auto _ : state) {
+    views_compose(sim.w, views, sim.engine.view, compose_clock{time, 0}, 15, 1);
+    time += 1;
+    benchmark::DoNotOptimize(views.map[0]);
+  }
+  state.counters["beings"] = sim.w.number_beings;
+  world_release(sim);
+}
+BENCHMARK(views_compose_all)->Arg(22)->Arg(89)->Unit(benchmark::kMicrosecond);
+
+// A frame with every view shown: one world cycle and the composition of the views it asks
+// for (always the Brain, the rest whenever a being moved or a partner was sighted).
+void world_frame_all_views(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, static_cast<std::uint32_t>(state.range(0)))) {
+    state.SkipWithError("no island");
+    return;
+  }
+  std::uint32_t time = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(world_frame(sim, 0, 15, 1, 0, time));
+    time += 1;
+  }
+  state.counters["beings_at_end"] = sim.w.number_beings;
+  world_release(sim);
+}
+BENCHMARK(world_frame_all_views)->Arg(22)->Arg(89)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

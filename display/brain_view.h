@@ -1,0 +1,20 @@
+// The Brain view: the selected being's brain as a slowly spinning cloud of the cells that
+// changed in the last brain step, under a line with the simulation rate, in the 1-bit brain
+// buffer (256 x 256). Nearer cells show as small crosses, farther ones as dots; the cloud stays
+// within about 20..236 both ways.
+#pragma once
+
+#include <cstdint>
+
+#include "display/pixel.h"
+
+// The 19 characters of the rate line for `rate` being-cycles in the last ten-second period,
+// shown per second with one decimal ("     0.5 BCPS      " for 5), into `out` (20 bytes with
+// the terminator).
+void brain_rate_text(std::int32_t rate, char* out);
+
+// Draws the rate line at (8, 12), then every cell of `grid` (65536 bytes: the current half,
+// then the previous) whose top three bits changed, spun by `spin` about the cube's y axis and
+// tilted by `tilt` (both 0..255).
+void brain_draw(const std::uint8_t* grid, std::int32_t tilt, std::int32_t spin, std::int32_t rate,
+                pixel_pen pen);

@@ -1,0 +1,29 @@
+// The Map view: the island from above, one pixel a map cell, in the 8-bit map buffer.
+//   - pixel (x, y) is map cell (x, y): x grows east, y south; every mark is taken mod 256,
+//     so a being near an edge wraps to the other side.
+//   - a being stands on cell (location_x / 64, location_y / 64); facing 0 is east, 64 south.
+//   - the caller copies the topography in first, then marks the beings in slot order (a later
+//     being covers an earlier one's marks) and finally the weather.
+#pragma once
+
+#include <cstdint>
+
+#include "beings/world_record.h"
+#include "display/pixel.h"
+#include "land/weather_grid.h"
+
+constexpr std::uint8_t ink_being_seen = 255;
+constexpr std::uint8_t ink_being_unseen = 254;
+constexpr std::uint8_t ink_speech = 253;
+constexpr std::uint8_t ink_high_pressure = 220;
+
+// Being `index`: a 3 x 3 body in the ink's index, a ring round the selected being, and for an
+// awake being that speaks two speech dots ahead of it, 3..6 pixels out (one more when
+// selected), pulsing with frame_time (sixtieths of a second); the dots set the ink's index
+// to ink_speech and leave it so.
+void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
+                    indexed_ink& ink);
+
+// The high-pressure stipple with the pen's ink: weather cell (x, y) covers pixels 2x..2x+1,
+// 2y..2y+1; above 32768 it marks (2x + 1, 2y + 1), above 98304 (2x, 2y) as well.
+void map_draw_weather(const weather_grid& weather, pixel_pen pen);

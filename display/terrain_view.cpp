@@ -1,0 +1,90 @@
+#include "display/terrain_view.h"
+
+#include "core/fixed_math.h"
+
+namespace {
+
+// What a ray needs of the map cell it is in: the corner height, the three gradients of the
+// bilinear patch (in eighths of a cell) and the being colour, or 0 for none.
+struct terrain_cell {
+  std::int32_t x;
+  std::int32_t y;
+  std::int32_t z00;
+  std::int32_t gx;
+  std::int32_t gy;
+  std::int32_t gxy;
+  std::int32_t colour;
+};
+
+std::uint32_t cell_offset(std::int32_t x, std::int32_t y) {
+  return (static_cast<std::uint32_t>(x) & 255) + 256 * (static_cast<std::uint32_t>(y) & 255);
+}
+
+void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const std::uint8_t* map,
+                std::int32_t cx, std::int32_t cy) {
+  const std::uint32_t o00 = cell_offset(cx, cy);
+  const std::uint32_t o10 = cell_offset(cx + 1, cy);
+  const std::uint32_t o01 = cell_offset(cx, cy + 1);
+  const std::uint32_t o11 = cell_offset(cx + 1, cy + 1);
+  const std::int32_t z00 = topography[o00];
+  const std::int32_t z10 = topography[o10];
+  const std::int32_t z01 = topography[o01];
+  const std::int32_t z11 = topography[o11];
+  cell.x = cx;
+  cell.y = cy;
+  cell.z00 = z00;
+  cell.gx = (z10 - z00) * 8;
+  cell.gy = (z01 - z00) * 8;
+  cell.gxy = z11 - z10 - z01 + z00;
+  // The last corner of the three in this order that holds a mark wins over the cell's own
+  // value below 253.
+  std::int32_t k = map[o00];
+  if (k < 253) {
+    if (map[o10] >= 253) k = map[o10];
+    if (map[o01] >= 253) k = map[o01];
+    if (map[o11] >= 253) k = map[o11];
+  }
+  cell.colour = k >= 253 ? k : 0;
+}
+
+}  // namespace
+
+void terrain_draw(std::uint8_t* terrain, const std::uint8_t* topography, const std::uint8_t* map,
+                  std::uint8_t facing, std::int32_t bx, std::int32_t by) {
+  const std::int32_t sa = sine_table[(facing + 128) & 255] / 105;
+  const std::int32_t sb = sine_table[(facing + 192) & 255] / 105;
+  std::int32_t h0 = topography[cell_offset(bx, by)];
+  if (h0 < 128) h0 = 128;
+
+  for (std::int32_t x = 0; x < 256; ++x) {
+    const std::int32_t c = x - 128;
+    std::int32_t o = 65280 + x;
+    std::int32_t t = h0 + 360;
+    std::int32_t ua = c * sa + 464 * sb;
+    std::int32_t ub = -c * sb + 464 * sa;
+    terrain_cell cell;
+    cell_fetch(cell, topography, map, (bx + (ua >> 11)) & 255, (by + (ub >> 11)) & 255);
+    std::int32_t fx = (ua >> 8) & 7;
+    std::int32_t fy = (ub >> 8) & 7;
+    while (o >= 0) {
+      const std::int32_t h = cell.z00 + ((cell.gx * fx + cell.gy * fy + cell.gxy * fx * fy) >> 6);
+      const auto colour = static_cast<std::uint8_t>(cell.colour != 0 ? cell.colour : h);
+      std::int32_t limit = (t - h) * 256;
+      if (limit < -1) limit = -1;
+      // Byte offsets, row * 256 + column: the fill runs up the column while o > limit.
+      while (o > limit) {
+        terrain[o] = colour;
+        o -= 256;
+      }
+      t -= 1;
+      ua -= 2 * sb;
+      ub -= 2 * sa;
+      if (o < 0) break;
+      fx = (ua >> 8) & 7;
+      fy = (ub >> 8) & 7;
+      const std::int32_t cx = (bx + (ua >> 11)) & 255;
+      const std::int32_t cy = (by + (ub >> 11)) & 255;
+      if (cx != cell.x || cy != cell.y) cell_fetch(cell, topography, map, cx, cy);
+    }
+  }
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "display/map_view.h"
+#include "display_fixture.h"
+
+namespace {
+
+using pixel_set = std::set<std::pair<int, int>>;
+
+// The map buffer starts all 0; the pixels that hold `index` afterwards.
+pixel_set pixels_of(const std::vector<std::uint8_t>& map, std::uint8_t index) {
+  pixel_set found;
+  for (int i = 0; i < 65536; ++i)
+    if (map[i] == index) found.insert({i % 256, i / 256});
+  return found;
+}
+
+pixel_set square(int cx, int cy) {
+  pixel_set s;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) s.insert({(cx + dx) & 255, (cy + dy) & 255});
+  return s;
+}
+
+struct map_fixture : ::testing::Test {
+  std::unique_ptr<hand_world> made = hand_world::make();
+  std::vector<std::uint8_t> map = std::vector<std::uint8_t>(65536, 0);
+  indexed_ink ink = {map.data(), 255};
+
+  void draw(std::uint32_t index, std::uint32_t frame_time) {
+    map_draw_being(made->w, index, frame_time, ink);
+  }
+};
+
+TEST_F(map_fixture, BeingAtTheOriginWrapsToTheOppositeEdges) {
+  made->being_add(0, 0).location_x = 0;
+  made->beings[0].location_y = 0;
+  draw(0, 0);
+  EXPECT_EQ(
+      pixels_of(map, 255),
+      (pixel_set{
+          {255, 255}, {0, 255}, {1, 255}, {255, 0}, {0, 0}, {1, 0}, {255, 1}, {0, 1}, {1, 1}}));
+}
+
+TEST_F(map_fixture, SpeakerFacingEastPulsesWithTheFrameTime) {
+  made->fill(200);
+  made->being_add(100, 100, 0).speak = 1;
+  struct pulse_case {
+    std::uint32_t frame_time;
+    bool selected;
+    int distance;
+  };
+  for (pulse_case c : {pulse_case{0, false, 3},
+                       {48, false, 6},
+                       {16, false, 4},
+                       {64, false, 3},
+                       {0, true, 4},
+                       {48, true, 7}}) {
+    std::fill(map.begin(), map.end(), 0);
+    ink.index = 254;
+    made->w.selected_being = c.selected ? 0 : -1;
+    draw(0, c.frame_time);
+    pixel_set body = square(100, 100);
+    if (c.selected) {
+      for (int k = -1; k <= 1; ++k) {
+        body.insert({100 + k, 98});
+        body.insert({100 + k, 102});
+        body.insert({98, 100 + k});
+        body.insert({102, 100 + k});
+      }
+    }
+    EXPECT_EQ(pixels_of(map, 254), body) << c.frame_time << " " << c.selected;
+    EXPECT_EQ(pixels_of(map, 253), (pixel_set{{100 + c.distance, 98}, {100 + c.distance, 102}}))
+        << c.frame_time << " " << c.selected;
+    EXPECT_EQ(ink.index, 253);  // the marker leaves its index set
+  }
+}
+
+TEST_F(map_fixture, OctantsOfTheFacing) {
+  made->fill(200);
+  made->being_add(100, 100).speak = 1;
+  struct octant_case {
+    std::uint8_t facing;
+    pixel_set marks;
+  };
+  // d = 3 at frame time 0.
+  for (const octant_case& c : {octant_case{0, {{103, 98}, {103, 102}}},
+                               {15, {{103, 98}, {103, 102}}},
+                               {240, {{103, 98}, {103, 102}}},
+                               {16, {{103, 102}, {102, 103}}},
+                               {64, {{102, 103}, {98, 103}}},
+                               {128, {{97, 102}, {97, 98}}},
+                               {192, {{98, 97}, {102, 97}}},
+                               {224, {{102, 97}, {103, 98}}}}) {
+    std::fill(map.begin(), map.end(), 0);
+    made->beings[0].facing = c.facing;
+    ink.index = 255;
+    draw(0, 0);
+    EXPECT_EQ(pixels_of(map, 253), c.marks) << static_cast<int>(c.facing);
+  }
+}
+
+TEST_F(map_fixture, SleepingOrSilentBeingsGetNoMarker) {
+  made->fill(200);
+  struct quiet_case {
+    std::uint16_t time;
+    std::uint16_t speak;
+  };
+  // Midnight on land, sated and still: asleep. Noon and silent: awake but no marker.
+  for (quiet_case c : {quiet_case{0, 1}, {720, 0}}) {
+    made->ground.land.time = c.time;
+    made->w.number_beings = 0;
+    made->being_add(50, 60).speak = c.speak;
+    made->w.selected_being = 0;
+    std::fill(map.begin(), map.end(), 0);
+    ink.index = 254;
+    draw(0, 0);
+    EXPECT_EQ(pixels_of(map, 253).size(), 0u) << c.time;
+    EXPECT_EQ(pixels_of(map, 254).size(), 21u) << c.time;  // square and ring
+    EXPECT_EQ(ink.index, 254);
+  }
+}
+
+TEST_F(map_fixture, LaterBeingsCoverEarlierMarks) {
+  made->fill(200);
+  made->being_add(100, 100).speak = 1;
+  made->being_add(104, 100);
+  ink.index = 255;
+  draw(0, 0);
+  ink.index = 254;
+  draw(1, 0);
+  EXPECT_EQ(map[103 + 256 * 98], 253);   // outside the second square
+  EXPECT_EQ(map[103 + 256 * 101], 254);  // inside it
+}
+
+TEST(MapWeather, PressureThresholds) {
+  auto made = hand_world::make();
+  struct pressure_case {
+    int x, y;
+    std::int32_t pressure;
+  };
+  const pressure_case cases[] = {
+      {0, 0, 32768}, {1, 0, 32769}, {2, 3, 98304}, {127, 127, 98305}, {5, 5, -200000}};
+  for (pressure_case c : cases) made->weather.values[weather_pressure_index(c.x, c.y)] = c.pressure;
+  std::vector<std::uint8_t> map(65536, 0);
+  indexed_ink ink = {map.data(), ink_high_pressure};
+  map_draw_weather(made->weather, pixel_pen_indexed(ink));
+  EXPECT_EQ(pixels_of(map, 220), (pixel_set{{3, 1}, {5, 7}, {255, 255}, {254, 254}}));
+  // Drawing again changes nothing more.
+  std::vector<std::uint8_t> before = map;
+  map_draw_weather(made->weather, pixel_pen_indexed(ink));
+  EXPECT_EQ(map, before);
+}
+
+}  // namespace
