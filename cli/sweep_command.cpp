@@ -86,6 +86,10 @@ run_options run_options_for(const sweep_plan& plan, const sweep_run& run,
   if (sweep_plan_wants(plan, sweep_output::weather)) {
     options.dump_weather = file(sweep_output::weather);
   }
+  if (sweep_plan_wants(plan, sweep_output::snapshots)) {
+    options.snapshot = file(sweep_output::snapshots);
+    options.snapshot_every = plan.snapshot_every;
+  }
   // The summary row is read from the statistics, so they are always written; the folder keeps
   // them only when the plan asks.
   options.stats = file(sweep_output::stats);
@@ -354,7 +358,8 @@ int sweep_command(const sweep_options& options) {
   }
   if (rows < 0) return exit_output_failed;
   if (!options.quiet) {
-    std::string text = std::to_string(progress.done) + " runs made";
+    std::string text =
+        std::to_string(progress.done) + (progress.done == 1 ? " run" : " runs") + " made";
     if (kept != 0) text += ", " + std::to_string(kept) + " kept from before";
     if (progress.failed != 0) text += ", " + std::to_string(progress.failed) + " failed";
     message_print("sweep: " + text + "; " + table + " lists " + std::to_string(rows) + " of " +

@@ -2,5 +2,5 @@
 // asking for more is refused before anything runs, with a message that says so.
 #pragma once
 
-constexpr bool sweep_scripts_available = false;    // `run --script`
-constexpr bool sweep_snapshots_available = false;  // `run --snapshot DIR`
+constexpr bool sweep_scripts_available = false;   // `run --script`
+constexpr bool sweep_snapshots_available = true;  // `run --snapshot DIR`

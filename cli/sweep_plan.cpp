@@ -32,8 +32,8 @@ constexpr output_entry output_table[] = {
     {sweep_output::weather, "weather", "weather.bin"},
 };
 
-const char* const known_keys[] = {"seeds",  "first_seed", "count",       "scripts", "days",
-                                  "cycles", "outputs",    "stats_every", "out"};
+const char* const known_keys[] = {"seeds",  "first_seed", "count",       "scripts",        "days",
+                                  "cycles", "outputs",    "stats_every", "snapshot_every", "out"};
 
 struct plan_reader {
   const std::string& path;
@@ -248,7 +248,7 @@ std::int32_t sweep_plan_read(const std::string& path, sweep_plan& plan) {
       return refuse(reader, &node,
                     "unknown key " + message_quote(std::string(key.str())) +
                         "; a plan has seeds (or first_seed and count), scripts, days or cycles, "
-                        "outputs, stats_every and out");
+                        "outputs, stats_every, snapshot_every and out");
     }
   }
 
@@ -261,6 +261,16 @@ std::int32_t sweep_plan_read(const std::string& path, sweep_plan& plan) {
     return -1;
   }
   plan.stats_every = static_cast<std::uint32_t>(stats_every);
+  std::int64_t snapshot_every = 0;
+  if (number_read(reader, "snapshot_every", 1, std::numeric_limits<std::int64_t>::max(),
+                  snapshot_every, given) != 0) {
+    return -1;
+  }
+  if (given && !sweep_plan_wants(plan, sweep_output::snapshots)) {
+    return refuse(reader, table.get("snapshot_every"),
+                  "snapshot_every needs \"snapshots\" among the outputs");
+  }
+  plan.snapshot_every = static_cast<std::uint64_t>(snapshot_every);
 
   const toml::node* out = table.get("out");
   if (out != nullptr) {

@@ -5,6 +5,7 @@
 //   days = 1                        (or cycles = 1440; one day when neither is given)
 //   outputs = ["save", "stats"]     (any of save xml stats snapshots brains land weather)
 //   stats_every = 60
+//   snapshot_every = 360            (also a sheet every so many cycles; needs "snapshots")
 //   out = "four-seeds-out"          (default: the plan's name with -out, beside the plan)
 // Paths in a plan are taken from the plan's own folder, so a plan works from any folder.
 #pragma once
@@ -24,7 +25,8 @@ struct sweep_plan {
   std::uint64_t cycles = 1440;
   std::vector<sweep_output> outputs;  // distinct, in a fixed order
   std::uint32_t stats_every = 60;
-  std::string out;  // the output folder, found from the plan's folder
+  std::uint64_t snapshot_every = 0;  // 0: the pictures of the end only
+  std::string out;                   // the output folder, found from the plan's folder
 };
 
 // Reads and checks the plan. 0, or -1 after one message naming the file, the line where one

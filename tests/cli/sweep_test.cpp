@@ -170,7 +170,8 @@ TEST(CliSweep, EveryRunWritesWhatRunWritesForItsSeedAndLength) {
   temp_directory folder;
   text_write(folder.path / "p.plan",
              "first_seed = 4294967294\ncount = 2\ncycles = 100\nstats_every = 40\n"
-             "outputs = [\"xml\", \"stats\", \"save\", \"land\", \"weather\", \"brains\"]\n");
+             "outputs = [\"xml\", \"stats\", \"save\", \"land\", \"weather\", \"brains\", "
+             "\"snapshots\"]\nsnapshot_every = 50\n");
   cli_result sweep = cli_run(folder.path, {"sweep", "p.plan", "--out", "o", "--jobs", "2"});
   ASSERT_EQ(sweep.status, 0) << sweep.err;
   const std::string table = cli_file_text(folder.path / "o" / "runs.csv");
@@ -182,15 +183,25 @@ TEST(CliSweep, EveryRunWritesWhatRunWritesForItsSeedAndLength) {
   const char* const seeds[] = {"4294967294", "4294967295"};
   for (int run = 0; run < 2; ++run) {
     temp_directory alone;
-    cli_result one =
-        cli_run(alone.path,
-                {"run", "--seed", seeds[run], "--cycles", "100", "--stats-every", "40", "--save",
-                 "world.vld", "--xml", "world.xml", "--stats", "stats.csv", "--dump-land",
-                 "land.bin", "--dump-weather", "weather.bin", "--dump-brains", "brains.bin"});
+    cli_result one = cli_run(alone.path, {"run",         "--seed",
+                                          seeds[run],    "--cycles",
+                                          "100",         "--stats-every",
+                                          "40",          "--save",
+                                          "world.vld",   "--xml",
+                                          "world.xml",   "--stats",
+                                          "stats.csv",   "--dump-land",
+                                          "land.bin",    "--dump-weather",
+                                          "weather.bin", "--dump-brains",
+                                          "brains.bin",  "--snapshot",
+                                          "snapshots",   "--snapshot-every",
+                                          "50"});
     ASSERT_EQ(one.status, 0) << one.err;
     const fs::path made = folder.path / "o" / ("run-000" + std::to_string(run));
-    for (const char* file :
-         {"world.vld", "world.xml", "stats.csv", "land.bin", "weather.bin", "brains.bin"}) {
+    for (const char* file : {"world.vld", "world.xml", "stats.csv", "land.bin", "weather.bin",
+                             "brains.bin", "snapshots/map.png", "snapshots/terrain.png",
+                             "snapshots/brain.png", "snapshots/meters.png", "snapshots/sheet.png",
+                             "snapshots/sheet-050.png", "snapshots/sheet-100.png"}) {
+      ASSERT_TRUE(fs::exists(alone.path / file)) << file;
       EXPECT_EQ(cli_file_text(made / file), cli_file_text(alone.path / file)) << run << " " << file;
     }
     // The row's numbers are the statistics' last row and their sums.
@@ -312,6 +323,9 @@ TEST(CliSweep, RefusesABadPlanNamingTheFileAndLine) {
       {"seeds = [1]\ndays = 1.5\n", "'p.plan' line 2: days must be a whole number"},
       {"seeds = [1]\noutputs = [\"save\", \"pictures\"]\n", "unknown output 'pictures'"},
       {"seeds = [1]\nstats_every = 0\n", "stats_every must be a whole number from 1"},
+      {"seeds = [1]\nsnapshot_every = 60\n", "snapshot_every needs \"snapshots\" among"},
+      {"seeds = [1]\noutputs = [\"snapshots\"]\nsnapshot_every = 0\n",
+       "'p.plan' line 3: snapshot_every must be a whole number from 1"},
       {"seeds = [1]\nout = \"\"\n", "out must be a folder name in quotes"},
       {"seeds = [1\n", "'p.plan' line 1, column"},
       {"seeds = [1]\nscripts = [\"none\", \"none\"]\n", "script 'none' is listed twice"},
