@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -302,6 +303,49 @@ TEST(CliSweep, AFolderOfAnotherPlanIsNeverTakenForThisOne) {
     // Nothing of the other sweep is touched.
     EXPECT_EQ(cli_file_text(folder.path / "out/runs.csv"), table);
   }
+}
+
+// veldmoor-cli with files limited to `bytes`; standard error is returned.
+cli_result cli_run_limited(const fs::path& folder, std::vector<std::string> args, rlim_t bytes) {
+  temp_directory capture;
+  const std::string err_path = (capture.path / "err").string();
+  const std::string program = VELDMOOR_CLI_PATH;
+  std::vector<char*> argv = cli_argv(program, args);
+  pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit = {bytes, bytes};
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    dup2(err, 2);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  cli_result result;
+  result.status = cli_wait_status(child);
+  result.err = cli_file_text(err_path);
+  return result;
+}
+
+TEST(CliSweep, AFailedRunIsReportedAndNeverCounted) {
+  temp_directory folder;
+  text_write(folder.path / "p.plan", "seeds = [1, 2]\ncycles = 20\nout = \"out\"\n");
+  // Room for runs.csv's header, not for a saved world.
+  cli_result failed = cli_run_limited(folder.path, {"sweep", "p.plan", "--jobs", "2"}, 1024);
+  EXPECT_EQ(failed.status, 6) << failed.err;
+  EXPECT_NE(failed.err.find("run-0001 (seed 2) failed: the run ended with status 5"),
+            std::string::npos)
+      << failed.err;
+  EXPECT_NE(failed.err.find("world.vld' (--save): cannot write: File too large"), std::string::npos)
+      << failed.err;
+  EXPECT_NE(failed.err.find("0 runs made, 2 failed"), std::string::npos) << failed.err;
+  const folder_count left = folders_in(folder.path / "out");
+  EXPECT_EQ(left.finished, 0);
+  EXPECT_EQ(left.partial, 0);
+  EXPECT_EQ(cli_lines(cli_file_text(folder.path / "out/runs.csv")).size(), 1u);
+
+  cli_result resumed = cli_run(folder.path, {"sweep", "p.plan", "--resume"});
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(cli_lines(cli_file_text(folder.path / "out/runs.csv")).size(), 3u);
 }
 
 TEST(CliSweep, RefusesABadPlanNamingTheFileAndLine) {
