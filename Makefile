@@ -46,8 +46,9 @@ fuzz: deps
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$harness; \
 	  seeds=fuzz/corpus/$$harness; [ -d $$seeds ] || seeds=; \
 	  kept=fuzz/regressions; [ -d $$kept ] || kept=; \
+	  dict=fuzz/$$harness.dict; [ -f $$dict ] || dict=fuzz/tagged_text.dict; \
 	  echo "make fuzz: $$harness for $(FUZZ_SECONDS) seconds"; \
-	  $(FUZZ_BUILD)/fuzz_$$harness -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/tagged_text.dict \
+	  $(FUZZ_BUILD)/fuzz_$$harness -max_total_time=$(FUZZ_SECONDS) -dict=$$dict \
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$harness- $(FUZZ_FLAGS) \
 	    $(FUZZ_BUILD)/corpus/$$harness $$seeds $$kept || { \
 	    echo "make fuzz: $$harness failed; its input is in $(FUZZ_BUILD)/findings/." \
