@@ -35,7 +35,8 @@ CLI::App* sweep_arguments_add(CLI::App& app, sweep_options& options, sweep_argum
       "own numbered folder, and list them in runs.csv. Splits over a Slurm job array or GNU "
       "parallel with --task and --tasks.");
   sweep->footer(
-      "Exit status: 0 done; 2 bad arguments or plan; 5 the output folder or runs.csv cannot be "
+      "Exit status: 0 done; 2 bad arguments or plan; 4 a script cannot be read; 5 the output "
+      "folder or runs.csv cannot be "
       "written; 6 a run failed (the others are made); 130 or 143 stopped by SIGINT or SIGTERM "
       "(--resume goes on).\n\n"
       "Example:\n"

@@ -20,6 +20,7 @@
 #include "cli/exit_status.h"
 #include "cli/messages.h"
 #include "cli/run_command.h"
+#include "cli/script_file.h"
 #include "cli/sweep_folders.h"
 #include "cli/sweep_plan.h"
 #include "cli/sweep_progress.h"
@@ -85,6 +86,11 @@ run_options run_options_for(const sweep_plan& plan, const sweep_run& run,
   if (sweep_plan_wants(plan, sweep_output::land)) options.dump_land = file(sweep_output::land);
   if (sweep_plan_wants(plan, sweep_output::weather)) {
     options.dump_weather = file(sweep_output::weather);
+  }
+  if (!plan.script_paths[run.script].empty()) {
+    options.script = plan.script_paths[run.script];
+    // The trace of the script's first run, under one name in every run's folder.
+    options.trace = (folder / "trace.txt").string();
   }
   if (sweep_plan_wants(plan, sweep_output::snapshots)) {
     options.snapshot = file(sweep_output::snapshots);
@@ -227,6 +233,15 @@ int sweep_command(const sweep_options& options) {
 
   std::uint32_t task = 0, tasks = 1;
   if (task_settle(options, task, tasks) != 0) return exit_bad_arguments;
+  // A script that cannot be read would fail every run of it: say so before any is made.
+  for (const std::string& script : plan.script_paths) {
+    std::vector<std::uint8_t> bytes;
+    disk_problem problem;
+    if (!script.empty() && disk_file_read(script.c_str(), script_file_limit, bytes, problem) != 0) {
+      message_print(message_quote(script) + ": " + disk_problem_text(problem));
+      return exit_script_refused;
+    }
+  }
   std::uint32_t jobs = options.jobs == 0 ? 1 : options.jobs;
   const std::uint32_t cores = cores_available();
   if (jobs > cores) {

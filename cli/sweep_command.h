@@ -20,7 +20,7 @@ struct sweep_options {
   bool quiet = false;
 };
 
-// The exit status: 0 when every run asked for is finished; 2 for a bad plan or task; 5 when
-// the output folder or runs.csv cannot be written; 6 when a run failed (the others are
-// made); 130 or 143 after SIGINT or SIGTERM.
+// The exit status: 0 when every run asked for is finished; 2 for a bad plan or task; 4 when a
+// script cannot be read; 5 when the output folder or runs.csv cannot be written; 6 when a run
+// failed (the others are made); 130 or 143 after SIGINT or SIGTERM.
 int sweep_command(const sweep_options& options);

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "cli/messages.h"
-#include "cli/sweep_features.h"
 
 namespace {
 
@@ -149,12 +148,9 @@ int scripts_read(const plan_reader& reader, const fs::path& folder, sweep_plan& 
       plan.script_paths.push_back("");
       continue;
     }
-    if (!sweep_scripts_available) {
-      return refuse(reader, where,
-                    "this veldmoor-cli cannot run scripts yet; leave scripts out (or list only "
-                    "\"none\")");
-    }
-    plan.script_paths.push_back((folder / script).lexically_normal().string());
+    // Each run works inside its own folder, so the script is named from the root.
+    std::error_code ignored;
+    plan.script_paths.push_back(fs::absolute(folder / script, ignored).lexically_normal().string());
   }
   return 0;
 }
@@ -177,9 +173,6 @@ int outputs_read(const plan_reader& reader, sweep_plan& plan) {
                     "unknown output " + message_quote(name) +
                         "; the outputs are save, xml, stats, snapshots, brains, land, weather");
     }
-  }
-  if (sweep_plan_wants(plan, sweep_output::snapshots) && !sweep_snapshots_available) {
-    return refuse(reader, where, "this veldmoor-cli cannot write snapshots yet; leave them out");
   }
   return 0;
 }

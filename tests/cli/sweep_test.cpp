@@ -216,6 +216,96 @@ TEST(CliSweep, EveryRunWritesWhatRunWritesForItsSeedAndLength) {
   }
 }
 
+TEST(CliSweep, ScriptedRunsAreNumberedSeedFastestAndEqualTheirRuns) {
+  temp_directory folder;
+  fs::create_directory(folder.path / "scripts");
+  fs::copy_file(fs::path(VELDMOOR_SOURCE_DIR) / "examples/wanderer.txt",
+                folder.path / "scripts/wanderer.txt");
+  fs::copy_file(fs::path(VELDMOOR_SOURCE_DIR) / "examples/day_night.txt",
+                folder.path / "scripts/day_night.txt");
+  // Paths in a plan are taken from the plan's folder, wherever the sweep is started.
+  fs::create_directory(folder.path / "plans");
+  text_write(folder.path / "plans/p.plan",
+             "seeds = [8, 3]\ncycles = 150\nout = \"../out\"\n"
+             "scripts = [\"../scripts/wanderer.txt\", \"none\", \"../scripts/day_night.txt\"]\n");
+  fs::create_directory(folder.path / "elsewhere");
+  cli_result sweep =
+      cli_run(folder.path / "elsewhere", {"sweep", "../plans/p.plan", "--jobs", "3", "--quiet"});
+  ASSERT_EQ(sweep.status, 0) << sweep.err;
+  const std::vector<std::string> rows = cli_lines(cli_file_text(folder.path / "out/runs.csv"));
+  ASSERT_EQ(rows.size(), 7u);
+  struct expected_run {
+    const char* seed;
+    const char* script;  // as the plan writes it, and from the temporary folder
+    const char* file;
+  };
+  const expected_run runs[] = {
+      {"8", "../scripts/wanderer.txt", "scripts/wanderer.txt"},
+      {"3", "../scripts/wanderer.txt", "scripts/wanderer.txt"},
+      {"8", "none", ""},
+      {"3", "none", ""},
+      {"8", "../scripts/day_night.txt", "scripts/day_night.txt"},
+      {"3", "../scripts/day_night.txt", "scripts/day_night.txt"},
+  };
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE(run);
+    const expected_run& e = runs[run];
+    EXPECT_EQ(rows[1 + run].rfind(std::to_string(run) + "," + e.seed + "," + e.script + ",150,", 0),
+              0u)
+        << rows[1 + run];
+    std::vector<std::string> args = {"run",    "--seed",    e.seed,    "--cycles", "150",
+                                     "--save", "world.vld", "--stats", "stats.csv"};
+    if (e.file[0] != '\0') {
+      args.insert(args.end(),
+                  {"--script", (folder.path / e.file).string(), "--trace", "trace.txt"});
+    }
+    temp_directory alone;
+    cli_result one = cli_run(alone.path, args);
+    ASSERT_EQ(one.status, 0) << one.err;
+    const fs::path made = folder.path / "out" / ("run-000" + std::to_string(run));
+    EXPECT_EQ(cli_file_text(made / "world.vld"), cli_file_text(alone.path / "world.vld"));
+    EXPECT_EQ(cli_file_text(made / "stats.csv"), cli_file_text(alone.path / "stats.csv"));
+    // A script's trace keeps one name in every run's folder; no time-stamped log is left.
+    EXPECT_EQ(fs::exists(made / "trace.txt"), e.file[0] != '\0');
+    if (e.file[0] != '\0') {
+      EXPECT_EQ(cli_file_text(made / "trace.txt"), cli_file_text(alone.path / "trace.txt"));
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(made)) {
+      EXPECT_NE(entry.path().filename().string().rfind("as_run_", 0), 0u) << entry.path();
+    }
+  }
+  // Scripts change the world: the same seed with and without one ends differently.
+  EXPECT_NE(cli_file_text(folder.path / "out/run-0000/world.vld"),
+            cli_file_text(folder.path / "out/run-0002/world.vld"));
+}
+
+TEST(CliSweep, ScriptsThatCannotBeUsedStopOrFailTheirRuns) {
+  temp_directory folder;
+  text_write(folder.path / "absent.plan", "seeds = [1]\ncycles = 5\nscripts = [\"gone.txt\"]\n");
+  cli_result absent = cli_run(folder.path, {"sweep", "absent.plan"});
+  EXPECT_EQ(absent.status, 4) << absent.err;
+  EXPECT_NE(absent.err.find("gone.txt': cannot open: No such file or directory"), std::string::npos)
+      << absent.err;
+  EXPECT_FALSE(fs::exists(folder.path / "absent-out"));
+
+  // A script that does not compile fails each of its runs; the other runs are made.
+  text_write(folder.path / "bad.txt", "function(being){ a = 70000 ; }");
+  text_write(folder.path / "p.plan",
+             "seeds = [1, 2]\ncycles = 5\nscripts = [\"none\", \"bad.txt\"]\nout = \"out\"\n");
+  cli_result sweep = cli_run(folder.path, {"sweep", "p.plan"});
+  EXPECT_EQ(sweep.status, 6) << sweep.err;
+  EXPECT_NE(sweep.err.find("run-0003 (seed 2, script 'bad.txt') failed: the run ended with "
+                           "status 4"),
+            std::string::npos)
+      << sweep.err;
+  EXPECT_NE(sweep.err.find("Number out of range"), std::string::npos) << sweep.err;
+  const std::vector<std::string> rows = cli_lines(cli_file_text(folder.path / "out/runs.csv"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].rfind("0,1,none,", 0), 0u);
+  EXPECT_EQ(rows[2].rfind("1,2,none,", 0), 0u);
+  EXPECT_EQ(folders_in(folder.path / "out").finished, 2);
+}
+
 TEST(CliSweep, SummaryRowMatchesTheStatisticsOfTheRun) {
   temp_directory folder;
   text_write(folder.path / "p.plan", "seeds = [42]\ncycles = 250\n");
