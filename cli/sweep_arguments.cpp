@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/exit_status.h"
 #include "cli/messages.h"
+#include "io/thread_count.h"
 
 namespace {
 
@@ -71,6 +72,13 @@ CLI::App* sweep_arguments_add(CLI::App& app, sweep_options& options, sweep_argum
                    "never more than the cores)")
       ->type_name("J")
       ->check(number_check(1, jobs_most));
+  sweep
+      ->add_option("--threads", texts.threads,
+                   "threads for the brain pass of each world, 1 to 64 (default: VELDMOOR_THREADS, "
+                   "else the processor's threads up to 8); fewer when --jobs worlds would "
+                   "otherwise take more than the cores")
+      ->type_name("N")
+      ->check(number_check(1, thread_count_most));
   sweep->add_flag("--quiet", options.quiet, "no progress and no closing line");
   return sweep;
 }
@@ -87,11 +95,12 @@ int sweep_arguments_finish(CLI::App& command, sweep_options& options,
     options.jobs = number_of(texts.jobs);
     options.jobs_given = true;
   }
-  if (options.summarize &&
-      (options.resume || !texts.task.empty() || !texts.tasks.empty() || !texts.jobs.empty())) {
+  if (!texts.threads.empty()) options.threads = number_of(texts.threads);
+  if (options.summarize && (options.resume || !texts.task.empty() || !texts.tasks.empty() ||
+                            !texts.jobs.empty() || !texts.threads.empty())) {
     message_print(
         "--summarize only reads the run folders; it takes no --resume, --task, "
-        "--tasks or --jobs");
+        "--tasks, --jobs or --threads");
     return exit_bad_arguments;
   }
   return -1;

@@ -8,7 +8,7 @@
 #include "cli/sweep_command.h"
 
 struct sweep_argument_texts {
-  std::string task, tasks, jobs;
+  std::string task, tasks, jobs, threads;
 };
 
 // Adds the subcommand to the parser; its values land in `options` and `texts`.

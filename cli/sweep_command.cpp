@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "beings/brain_workers.h"
 #include "cli/arguments.h"
 #include "cli/exit_status.h"
 #include "cli/messages.h"
@@ -26,6 +28,7 @@
 #include "cli/sweep_progress.h"
 #include "cli/sweep_runs.h"
 #include "io/disk_file.h"
+#include "io/thread_count.h"
 
 namespace {
 
@@ -66,8 +69,9 @@ std::string run_name(const sweep_plan& plan, const sweep_run& run, std::size_t t
 
 // What `veldmoor-cli run` is given for this run, its outputs into `partial`.
 run_options run_options_for(const sweep_plan& plan, const sweep_run& run,
-                            const std::string& partial) {
+                            const std::string& partial, std::uint32_t threads) {
   run_options options;
+  options.threads = threads;
   options.seed = run.seed;
   options.seed_given = true;
   options.cycles = plan.cycles;
@@ -104,8 +108,9 @@ run_options run_options_for(const sweep_plan& plan, const sweep_run& run,
 
 // A child process that runs the world as `veldmoor-cli run` would, its messages into the
 // partial folder. The pid, or -1.
-pid_t run_start(const sweep_plan& plan, const sweep_run& run, const std::string& partial) {
-  const run_options options = run_options_for(plan, run, partial);
+pid_t run_start(const sweep_plan& plan, const sweep_run& run, const std::string& partial,
+                std::uint32_t threads) {
+  const run_options options = run_options_for(plan, run, partial, threads);
   const std::string messages = (fs::path(partial) / "messages.txt").string();
   std::fflush(nullptr);
   const pid_t parent = getpid();
@@ -250,6 +255,21 @@ int sweep_command(const sweep_options& options) {
     jobs = cores;
   }
 
+  // Each world's brain pass has its own threads: J worlds share the cores between them.
+  std::string warning;
+  std::uint32_t threads = thread_count_choose(options.threads, std::getenv(thread_count_variable),
+                                              brain_threads_default(), warning);
+  if (!warning.empty()) message_print(warning);
+  const std::uint32_t share = std::max<std::uint32_t>(cores / jobs, 1);
+  if (threads > share) {
+    if (options.threads != 0) {
+      message_print("--threads " + std::to_string(options.threads) + " for each of " +
+                    std::to_string(jobs) + " worlds at once is more than the " +
+                    std::to_string(cores) + " cores; each world takes " + std::to_string(share));
+    }
+    threads = share;
+  }
+
   std::error_code error;
   fs::create_directories(out, error);
   if (error || access(out.c_str(), W_OK | X_OK) != 0) {
@@ -309,7 +329,7 @@ int sweep_command(const sweep_options& options) {
       const std::string folder = sweep_run_folder(run.number, runs.size());
       sweep_partial_clear(out, folder);
       std::string partial = sweep_partial_make(out, folder);
-      pid_t pid = partial.empty() ? -1 : run_start(plan, run, partial);
+      pid_t pid = partial.empty() ? -1 : run_start(plan, run, partial, threads);
       if (pid < 0) {
         sweep_progress_wipe(progress);
         if (!partial.empty()) {

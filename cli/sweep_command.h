@@ -17,6 +17,7 @@ struct sweep_options {
   std::uint32_t tasks = 0;  // 0: the whole plan
   std::uint32_t jobs = 1;
   bool jobs_given = false;
+  std::uint32_t threads = 0;  // brain-pass threads of each world; 0: VELDMOOR_THREADS or default
   bool quiet = false;
 };
 

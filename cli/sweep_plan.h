@@ -18,10 +18,11 @@
 enum class sweep_output : std::uint8_t { save, xml, stats, snapshots, brains, land, weather };
 
 struct sweep_plan {
-  std::string path;                       // the plan file, as given
-  std::vector<std::uint32_t> seeds;       // distinct, in the plan's order
-  std::vector<std::string> scripts;       // as written in the plan; "none" for no script
-  std::vector<std::string> script_paths;  // the same, from the root via the plan's folder; "" for none
+  std::string path;                  // the plan file, as given
+  std::vector<std::uint32_t> seeds;  // distinct, in the plan's order
+  std::vector<std::string> scripts;  // as written in the plan; "none" for no script
+  std::vector<std::string>
+      script_paths;  // the same, from the root via the plan's folder; "" for none
   std::uint64_t cycles = 1440;
   std::vector<sweep_output> outputs;  // distinct, in a fixed order
   std::uint32_t stats_every = 60;

@@ -3,10 +3,12 @@
 #ifdef VELDMOOR_CLI_PATH
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -503,12 +505,73 @@ TEST(CliSweep, RefusesTasksAndFoldersThatCannotWork) {
   EXPECT_FALSE(fs::exists(folder.path / "p-out"));
 }
 
+std::uint32_t cores_here() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<std::uint32_t>(CPU_COUNT(&set));
+}
+
+// The pids of a process's children, from /proc; none where the system does not list them.
+std::vector<pid_t> children_of(pid_t parent) {
+  std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                     "/children");
+  std::vector<pid_t> pids;
+  for (pid_t pid; list >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+std::uint32_t threads_of(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Threads:", 0) == 0)
+      return static_cast<std::uint32_t>(std::stoul(line.substr(8)));
+  }
+  return 0;
+}
+
+TEST(CliSweep, WorldsAtOnceShareTheCoresBetweenTheirBrainThreads) {
+  temp_directory folder;
+  text_write(folder.path / "p.plan", "seeds = [1, 2, 3]\ncycles = 200000\n");
+  const std::uint32_t share = std::max<std::uint32_t>(cores_here() / 3, 1);
+  pid_t sweep = cli_spawn(folder.path, {"sweep", "p.plan", "--jobs", "3", "--threads", "64"});
+  ASSERT_GT(sweep, 0);
+  std::vector<pid_t> worlds;
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < give_up && worlds.size() < 3) {
+    worlds = children_of(sweep);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (worlds.size() < 3) {
+    kill(sweep, SIGKILL);
+    cli_wait_status(sweep);
+    GTEST_SKIP() << "this system does not list a process's children";
+  }
+  // Each world starts its brain threads before its first cycle.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  for (pid_t world : worlds) {
+    const std::uint32_t threads = threads_of(world);
+    EXPECT_GE(threads, 1u);
+    EXPECT_LE(threads, share) << "a world of 3 on " << cores_here() << " cores";
+  }
+  kill(sweep, SIGTERM);
+  EXPECT_EQ(cli_wait_status(sweep), 143);
+}
+
 TEST(CliSweep, JobsBeyondTheCoresAreCappedAndSaidSo) {
   temp_directory folder;
   text_write(folder.path / "p.plan", "seeds = [1]\ncycles = 10\n");
   cli_result result = cli_run(folder.path, {"sweep", "p.plan", "--jobs", "4096"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.err.find("--jobs 4096 is more than the"), std::string::npos) << result.err;
+  // Asked for more brain threads than the cores hold, each world gets its share and is told.
+  cli_result threads =
+      cli_run(folder.path, {"sweep", "p.plan", "--out", "t", "--jobs", "2", "--threads", "64"});
+  EXPECT_EQ(threads.status, 0) << threads.err;
+  if (64 > cores_here() / 2) {
+    EXPECT_NE(threads.err.find("--threads 64 for each of 2 worlds at once is more than the"),
+              std::string::npos)
+        << threads.err;
+  }
 }
 
 }  // namespace
