@@ -316,6 +316,7 @@ int sweep_command(const sweep_options& options) {
     }
   }
 
+  sweep_partial_clear(out);
   stop_handlers_set();
   sweep_progress progress;
   sweep_progress_start(progress, todo.size(), jobs, !options.quiet);
@@ -327,7 +328,6 @@ int sweep_command(const sweep_options& options) {
     while (stop_signal == 0 && running.size() < jobs && next < todo.size()) {
       const sweep_run& run = *todo[next++];
       const std::string folder = sweep_run_folder(run.number, runs.size());
-      sweep_partial_clear(out, folder);
       std::string partial = sweep_partial_make(out, folder);
       pid_t pid = partial.empty() ? -1 : run_start(plan, run, partial, threads);
       if (pid < 0) {

@@ -131,23 +131,22 @@ std::string sweep_partial_make(const std::string& out, const std::string& run_fo
   return partial.string();
 }
 
-void sweep_partial_clear(const std::string& out, const std::string& run_folder) {
-  const std::string prefix = partial_prefix(run_folder) + host_name() + "-";
+void sweep_partial_clear(const std::string& out) {
+  const std::string host = ".part-" + host_name() + "-";
   std::error_code error;
+  std::vector<fs::path> stale;
   for (const fs::directory_entry& entry : fs::directory_iterator(out, error)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    // A sweep that is still running on this machine keeps its partial folder.
-    const std::string pid = name.substr(prefix.size());
-    std::uint64_t number = 0;
-    bool alive = false;
-    if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos) {
-      number = std::stoull(pid);
-      alive = number != static_cast<std::uint64_t>(getpid()) &&
-              fs::exists("/proc/" + std::to_string(number), error);
+    const std::size_t at = name.rfind(host);
+    if (name.rfind(".run-", 0) != 0 || at == std::string::npos) continue;
+    const std::string pid = name.substr(at + host.size());
+    if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
     }
-    if (!alive) fs::remove_all(entry.path(), error);
+    if (std::stoul(pid) == static_cast<unsigned long>(getpid())) continue;
+    if (!fs::exists("/proc/" + pid, error)) stale.push_back(entry.path());
   }
+  for (const fs::path& path : stale) fs::remove_all(path, error);
 }
 
 std::int32_t sweep_partial_finish(const std::string& out, const sweep_plan& plan,

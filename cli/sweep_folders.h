@@ -32,8 +32,9 @@ run_folder_state sweep_folder_check(const std::string& out, const sweep_plan& pl
 // A new partial folder for the run. "" after one message naming the folder.
 std::string sweep_partial_make(const std::string& out, const std::string& run_folder);
 
-// Removes the partial folders of this run that earlier sweeps on this machine left.
-void sweep_partial_clear(const std::string& out, const std::string& run_folder);
+// Removes the partial folders that sweeps on this machine left when they ended (those of a
+// sweep still running here are kept).
+void sweep_partial_clear(const std::string& out);
 
 // Finishes the run in `partial`: reads its statistics into the record, hashes the saved world,
 // removes the statistics if the plan did not ask for them, writes run.json and renames the
