@@ -281,6 +281,32 @@ TEST(CliSweep, ScriptedRunsAreNumberedSeedFastestAndEqualTheirRuns) {
             cli_file_text(folder.path / "out/run-0002/world.vld"));
 }
 
+TEST(CliSweep, TheExamplePlanRunsItsScriptsFromItsOwnFolder) {
+  temp_directory folder;
+  const fs::path examples = fs::path(VELDMOOR_SOURCE_DIR) / "examples";
+  fs::create_directory(folder.path / "examples");
+  std::string plan = cli_file_text(examples / "four-seeds.plan");
+  // The example's keys and scripts as they are, over a shorter length.
+  const std::size_t days = plan.find("days = 1");
+  ASSERT_NE(days, std::string::npos);
+  plan.replace(days, 8, "cycles = 60");
+  text_write(folder.path / "examples/four-seeds.plan", plan);
+  for (const char* script : {"follow.txt", "high_ground.txt"}) {
+    fs::copy_file(examples / script, folder.path / "examples" / script);
+  }
+  cli_result sweep =
+      cli_run(folder.path, {"sweep", "examples/four-seeds.plan", "--jobs", "4", "--quiet"});
+  ASSERT_EQ(sweep.status, 0) << sweep.err;
+  const std::vector<std::string> rows =
+      cli_lines(cli_file_text(folder.path / "examples/four-seeds-out/runs.csv"));
+  ASSERT_EQ(rows.size(), 9u);
+  EXPECT_EQ(rows[1].rfind("0,1,follow.txt,60,", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[8].rfind("7,4,high_ground.txt,60,", 0), 0u) << rows[8];
+  for (const char* file : {"world.vld", "world.xml", "stats.csv", "trace.txt", "run.json"}) {
+    EXPECT_TRUE(fs::exists(folder.path / "examples/four-seeds-out/run-0007" / file)) << file;
+  }
+}
+
 TEST(CliSweep, ScriptsThatCannotBeUsedStopOrFailTheirRuns) {
   temp_directory folder;
   text_write(folder.path / "absent.plan", "seeds = [1]\ncycles = 5\nscripts = [\"gone.txt\"]\n");
