@@ -1,9 +1,13 @@
 #include "shell/shell_start.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "beings/brain_workers.h"
 #include "display/palette.h"
+#include "io/thread_count.h"
 #include "shell/menu_table.h"
 #include "shell/platform.h"
 #include "shell/shell_state.h"
@@ -55,6 +59,13 @@ std::int32_t shell_start(shell_state& shell, const std::uint32_t* seed) {
     platform_message_box(start_failure_text, application_name, nullptr, message_icon::error);
     return -1;
   }
+
+  // The brain pass's threads, started once: VELDMOOR_THREADS, else min(processor threads, 8).
+  std::string warning;
+  const std::uint32_t threads = thread_count_choose(0, std::getenv(thread_count_variable),
+                                                    brain_threads_default(), warning);
+  if (!warning.empty()) std::fprintf(stderr, "veldmoor: %s\n", warning.c_str());
+  shell.sim.engine.workers = brain_workers_start(threads);
 
   std::uint32_t colours[256];
   shell_colour_table(colours);

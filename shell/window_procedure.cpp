@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "beings/brain_workers.h"
 #include "beings/control.h"
 #include "beings/refresh_flags.h"
 #include "display/views.h"
@@ -91,9 +92,16 @@ void shell_close_request(shell_state& shell, platform_window window) {
   }
 }
 
-void shell_destroy(shell_state& shell) {
+void shell_world_release(shell_state& shell) {
+  brain_workers* workers = shell.sim.engine.workers;
+  shell.sim.engine.workers = nullptr;
   world_release(shell.sim);
+  brain_workers_stop(workers);
   shell.world_block = nullptr;
+}
+
+void shell_destroy(shell_state& shell) {
+  shell_world_release(shell);
   run_log_sink_set(shell.sim.w.report.log, {});  // the log closes before its file goes
   platform_quit(0);
 }

@@ -28,6 +28,9 @@ void shell_close_request(shell_state& shell, platform_window window);
 // The control window's end: releases the world and ends the event loop with status 0.
 void shell_destroy(shell_state& shell);
 
+// Stops the brain pass's threads and releases the world; nothing may use the world afterwards.
+void shell_world_release(shell_state& shell);
+
 void shell_key_down(shell_state& shell, platform_window window, shell_key key);
 void shell_key_up(shell_state& shell, shell_key key);
 // Latest pointer position in the content of the window that saw it (kept as 16-bit values).

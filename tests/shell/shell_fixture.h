@@ -29,7 +29,7 @@ struct shell_fixture : ::testing::Test {
     ASSERT_EQ(shell_start(shell, &seed), 0);
   }
   void TearDown() override {
-    if (shell.world_block != nullptr) world_release(shell.sim);
+    if (shell.world_block != nullptr) shell_world_release(shell);
   }
 
   platform_window control() const { return shell.windows[0]; }

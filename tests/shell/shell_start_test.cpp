@@ -1,8 +1,12 @@
 #include <cstdlib>
+#include <string>
 
 #include "limited_allocator.h"
 #include "shell_fixture.h"
+#include "beings/brain_workers.h"
+#include "files/world_file.h"
 #include "world/world_block.h"
+#include "world/world_cycle.h"
 
 namespace {
 
@@ -162,9 +166,33 @@ TEST(ShellStartSeed, DifferentClockSeedsGrowDifferentIslands) {
     ASSERT_EQ(shell_start(shell, nullptr), 0);
     std::uint8_t* heights = landscape_topography(*shell.sim.w.land);
     islands[i].assign(heights, heights + map_cells);
-    world_release(shell.sim);
+    shell_world_release(shell);
   }
   EXPECT_NE(islands[0], islands[1]);
+}
+
+// The desktop's brain pass takes its threads from VELDMOOR_THREADS, as the runner does; the
+// world is the same on any number of them.
+TEST(ShellStartThreads, VeldmoorThreadsSetsTheBrainPassThreads) {
+  std::string saved[2];
+  for (int i = 0; i < 2; ++i) {
+    setenv("VELDMOOR_THREADS", i == 0 ? "1" : "3", 1);
+    fake_platform_reset();
+    fake.clock_ms = 500;
+    shell_state shell;
+    std::uint32_t seed = 77;
+    ASSERT_EQ(shell_start(shell, &seed), 0);
+    EXPECT_EQ(brain_workers_threads(shell.sim.engine.workers), i == 0 ? 1u : 3u);
+    for (int c = 0; c < 30; ++c) world_step(shell.sim);
+    text_output text = world_save_text(shell.sim.w);
+    ASSERT_NE(text.bytes, nullptr);
+    saved[i].assign(reinterpret_cast<const char*>(text.bytes), text.length);
+    text_output_free(text);
+    shell_world_release(shell);
+    EXPECT_EQ(shell.sim.engine.workers, nullptr);
+  }
+  unsetenv("VELDMOOR_THREADS");
+  EXPECT_EQ(saved[0], saved[1]);
 }
 
 }  // namespace

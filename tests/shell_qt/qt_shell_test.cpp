@@ -27,6 +27,7 @@
 #include "shell/qt/qt_platform.h"
 #include "shell/shell_start.h"
 #include "shell/shell_state.h"
+#include "shell/window_procedure.h"
 #include "temp_directory.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
@@ -45,7 +46,7 @@ struct QtShell : ::testing::Test {
     frames(8);
   }
   void TearDown() override {
-    if (shell.world_block != nullptr) world_release(shell.sim);
+    if (shell.world_block != nullptr) shell_world_release(shell);
     qt_platform_reset();
   }
 
