@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_FLAGS ?=
 FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
-.PHONY: deps configure build test sanitize fuzz bench run python clean
+.PHONY: deps configure build test cluster sanitize fuzz bench run python clean
 
 deps:
 	./scripts/bootstrap
@@ -22,13 +22,18 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The cluster tests start daemons of their own, so they run apart: make cluster.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE cluster
+
+# Sweeps on a one-node Slurm and over GNU parallel; each says why when it cannot run here.
+cluster: build
+	cd $(BUILD) && ctest --output-on-failure -L cluster -V
 
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DVELDMOOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE cluster
 
 # Each fuzzer for FUZZ_SECONDS, from its seed corpus and the kept regression inputs, with any
 # further libFuzzer options in FUZZ_FLAGS (e.g. -fork=2). What it learns stays in
