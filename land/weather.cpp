@@ -3,6 +3,9 @@
 // the shifts of the signed results are arithmetic.
 #include "land/weather.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/error_report.h"
 
 namespace {
@@ -56,28 +59,124 @@ void weather_settle(diagnostics& report, const landscape* land, weather_grid* we
   for (std::uint32_t step = 0; step < settle_steps; ++step) weather_step(report, &grid);
 }
 
+namespace {
+
+// Four lanes of wrapping 32-bit arithmetic, on every machine with 16-byte vectors.
+using lanes = std::uint32_t __attribute__((vector_size(16)));
+using signed_lanes = std::int32_t __attribute__((vector_size(16)));
+
+lanes lanes_load(const void* at) {
+  lanes v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+void lanes_store(void* at, lanes v) { std::memcpy(at, &v, sizeof v); }
+
+// The sweep is taken in blocks of this many runs.
+constexpr std::uint32_t block_runs = 8;
+// The runs a block reads: one before it, its own and one after it.
+constexpr std::uint32_t block_reads = block_runs + 2;
+
+// The change around cell (i, j) from the pressures as they stand now; neighbours wrap.
+std::uint32_t weather_change(const weather_grid& grid, std::uint32_t i, std::uint32_t j) {
+  const auto x = static_cast<std::int32_t>(i);
+  const auto y = static_cast<std::int32_t>(j);
+  const std::int32_t* v = grid.values;
+  return wrapping(v[weather_pressure_index(x, y) + 1]) -
+         wrapping(v[weather_pressure_index(x + 1, y)]) +
+         wrapping(v[weather_pressure_index(x - 1, y)]) -
+         wrapping(v[weather_pressure_index(x, y + 1)]) +
+         wrapping(v[weather_pressure_index(x, y - 1)]);
+}
+
+std::int32_t weather_move(std::uint32_t change, std::uint32_t bias) {
+  return signed_value(change - bias) >> 7;
+}
+
+// The changes and moves of a whole run i from the pressures as they stand, worked out in the
+// grid's interleaved layout so that no lanes need shuffling: entry 2j belongs to cell (i, j),
+// entry 2j + 1 is a by-product that is never used. Only the two cells at each end wrap.
+void weather_run_changes(const weather_grid& grid, std::uint32_t i, std::uint32_t bias,
+                         std::uint32_t* changes, std::int32_t* moves) {
+  const std::int32_t* before = grid.values + 256 * ((i - 1) & 127);
+  const std::int32_t* after = grid.values + 256 * ((i + 1) & 127);
+  const std::int32_t* run = grid.values + 256 * i;
+  const lanes bias_lanes = lanes{} + bias;
+  for (std::uint32_t k = 4; k < 252; k += 4) {
+    const lanes change = lanes_load(run + k + 1) - lanes_load(after + k) +
+                         lanes_load(before + k) - lanes_load(run + k + 2) +
+                         lanes_load(run + k - 2);
+    lanes_store(changes + k, change);
+    lanes_store(moves + k, reinterpret_cast<lanes>(
+                               reinterpret_cast<signed_lanes>(change - bias_lanes) >> 7));
+  }
+  for (std::uint32_t j : {0u, 1u, 126u, 127u}) {
+    changes[2 * j] = weather_change(grid, i, j);
+    moves[2 * j] = weather_move(changes[2 * j], bias);
+  }
+}
+
+// Adds the block's moves into the runs it did not read: for run j the eight cells (j, i0) ..
+// (j, i0 + 7) lie together, every other value between them a forcing.
+void weather_block_moves_add(weather_grid& grid, std::uint32_t i0,
+                             const std::int32_t (*moves)[block_runs]) {
+  const lanes none = {};
+  for (std::uint32_t j = 0; j < weather_side; ++j) {
+    if (((j - (i0 - 1)) & 127) < block_reads) continue;
+    std::int32_t* at = grid.values + 256 * j + 2 * i0;
+    const lanes low = lanes_load(moves[j]);
+    const lanes high = lanes_load(moves[j] + 4);
+    lanes_store(at, lanes_load(at) + __builtin_shufflevector(low, none, 0, 4, 1, 5));
+    lanes_store(at + 4, lanes_load(at + 4) + __builtin_shufflevector(low, none, 2, 6, 3, 7));
+    lanes_store(at + 8, lanes_load(at + 8) + __builtin_shufflevector(high, none, 0, 4, 1, 5));
+    lanes_store(at + 12, lanes_load(at + 12) + __builtin_shufflevector(high, none, 2, 6, 3, 7));
+  }
+}
+
+}  // namespace
+
 void weather_step(diagnostics& report, weather_grid* weather) {
   if (weather == nullptr) {
     report_error(report, "Weather Unset");
     return;
   }
   weather_grid& grid = *weather;
-  const std::int32_t bias = grid.change_total >> 7;
+  const std::uint32_t bias = wrapping(grid.change_total >> 7);
   std::uint32_t sum = 0;
-  for (std::int32_t i = 0; i < static_cast<std::int32_t>(weather_side); ++i) {
-    for (std::int32_t j = 0; j < static_cast<std::int32_t>(weather_side); ++j) {
-      // The sweep runs in place: neighbours already visited count with their new pressures.
-      const std::int32_t change =
-          signed_value(wrapping(forcing(grid, i, j)) - wrapping(pressure(grid, i + 1, j)) +
-                       wrapping(pressure(grid, i - 1, j)) - wrapping(pressure(grid, i, j + 1)) +
-                       wrapping(pressure(grid, i, j - 1)));
-      // The change goes to the mirror cell across the diagonal; on its own cell the field
-      // would grow without bound.
-      std::int32_t& mirror = pressure(grid, j, i);
-      const std::int32_t moved = signed_value(wrapping(change) - wrapping(bias)) >> 7;
-      mirror = signed_value(wrapping(mirror) + wrapping(moved));
-      sum += wrapping(change);
+  std::uint32_t changes[256];
+  std::int32_t moves[256];
+  // Moves for runs the current block does not read wait here, a block's eight for one run
+  // side by side, and are added when the block ends: going down a column of the grid one cell
+  // at a time would touch a new cache line for every cell.
+  std::int32_t waiting[weather_side][block_runs];
+  for (std::uint32_t i0 = 0; i0 < weather_side; i0 += block_runs) {
+    // The runs this block reads, in increasing order (they wrap at the first and last block).
+    std::uint32_t reads[block_reads];
+    for (std::uint32_t n = 0; n < block_reads; ++n) reads[n] = (i0 - 1 + n) & 127;
+    std::sort(reads, reads + block_reads);
+    for (std::uint32_t i = i0; i < i0 + block_runs; ++i) {
+      // The sweep runs in place, so a change may read a pressure moved earlier in the same
+      // run. A run's moves land on the cells (j, i); the only ones read again later in the run
+      // are (i - 1, i) at j = i, (i, i) at j = i + 1 and, across the wrap, the reads at
+      // j = 127. Those few are found afresh, in order; every other change equals the one from
+      // the run's start.
+      weather_run_changes(grid, i, bias, changes, moves);
+      for (std::uint32_t j : reads) {
+        if (j - i <= 1 || j == 127) {
+          changes[2 * j] = weather_change(grid, i, j);
+          moves[2 * j] = weather_move(changes[2 * j], bias);
+        }
+        // The change goes to the mirror cell across the diagonal; on its own cell the field
+        // would grow without bound.
+        std::int32_t& mirror = grid.values[256 * j + 2 * i];
+        mirror = signed_value(wrapping(mirror) + wrapping(moves[2 * j]));
+      }
+      for (std::uint32_t j = 0; j < weather_side; ++j) {
+        waiting[j][i - i0] = moves[2 * j];
+        sum += changes[2 * j];
+      }
     }
+    weather_block_moves_add(grid, i0, waiting);
   }
   grid.change_total = signed_value(sum);
 }
