@@ -70,7 +70,9 @@ lanes lanes_load(const void* at) {
   std::memcpy(&v, at, sizeof v);
   return v;
 }
-void lanes_store(void* at, lanes v) { std::memcpy(at, &v, sizeof v); }
+void lanes_store(void* at, lanes v) {
+  std::memcpy(at, &v, sizeof v);
+}
 
 // The sweep is taken in blocks of this many runs.
 constexpr std::uint32_t block_runs = 8;
@@ -93,43 +95,63 @@ std::int32_t weather_move(std::uint32_t change, std::uint32_t bias) {
   return signed_value(change - bias) >> 7;
 }
 
-// The changes and moves of a whole run i from the pressures as they stand, worked out in the
-// grid's interleaved layout so that no lanes need shuffling: entry 2j belongs to cell (i, j),
-// entry 2j + 1 is a by-product that is never used. Only the two cells at each end wrap.
-void weather_run_changes(const weather_grid& grid, std::uint32_t i, std::uint32_t bias,
-                         std::uint32_t* changes, std::int32_t* moves) {
+// The changes of a whole run i from the pressures as they stand, worked out in the grid's
+// interleaved layout so that no lanes need shuffling: entry 2j belongs to cell (i, j), entry
+// 2j + 1 is a by-product that is never used. Only the two cells at each end wrap. Gives the
+// sum of the run's changes.
+std::uint32_t weather_run_changes(const weather_grid& grid, std::uint32_t i,
+                                  std::uint32_t* changes) {
   const std::int32_t* before = grid.values + 256 * ((i - 1) & 127);
   const std::int32_t* after = grid.values + 256 * ((i + 1) & 127);
   const std::int32_t* run = grid.values + 256 * i;
-  const lanes bias_lanes = lanes{} + bias;
+  const lanes cells = {~0u, 0, ~0u, 0};
+  lanes total = {};
   for (std::uint32_t k = 4; k < 252; k += 4) {
-    const lanes change = lanes_load(run + k + 1) - lanes_load(after + k) +
-                         lanes_load(before + k) - lanes_load(run + k + 2) +
-                         lanes_load(run + k - 2);
+    const lanes change = lanes_load(run + k + 1) - lanes_load(after + k) + lanes_load(before + k) -
+                         lanes_load(run + k + 2) + lanes_load(run + k - 2);
     lanes_store(changes + k, change);
-    lanes_store(moves + k, reinterpret_cast<lanes>(
-                               reinterpret_cast<signed_lanes>(change - bias_lanes) >> 7));
+    total += change & cells;
   }
+  std::uint32_t sum = total[0] + total[2];
   for (std::uint32_t j : {0u, 1u, 126u, 127u}) {
     changes[2 * j] = weather_change(grid, i, j);
-    moves[2 * j] = weather_move(changes[2 * j], bias);
+    sum += changes[2 * j];
   }
+  return sum;
 }
 
-// Adds the block's moves into the runs it did not read: for run j the eight cells (j, i0) ..
-// (j, i0 + 7) lie together, every other value between them a forcing.
+// Adds the moves of a block's changes into the runs it did not read. For run j the cells
+// (j, i0) .. (j, i0 + 7) lie together, a forcing after each; the changes of runs j and j + 1
+// of one block run lie side by side, so two runs are taken at a time.
 void weather_block_moves_add(weather_grid& grid, std::uint32_t i0,
-                             const std::int32_t (*moves)[block_runs]) {
-  const lanes none = {};
-  for (std::uint32_t j = 0; j < weather_side; ++j) {
-    if (((j - (i0 - 1)) & 127) < block_reads) continue;
-    std::int32_t* at = grid.values + 256 * j + 2 * i0;
-    const lanes low = lanes_load(moves[j]);
-    const lanes high = lanes_load(moves[j] + 4);
-    lanes_store(at, lanes_load(at) + __builtin_shufflevector(low, none, 0, 4, 1, 5));
-    lanes_store(at + 4, lanes_load(at + 4) + __builtin_shufflevector(low, none, 2, 6, 3, 7));
-    lanes_store(at + 8, lanes_load(at + 8) + __builtin_shufflevector(high, none, 0, 4, 1, 5));
-    lanes_store(at + 12, lanes_load(at + 12) + __builtin_shufflevector(high, none, 2, 6, 3, 7));
+                             const std::uint32_t (*changes)[256 + 24], std::uint32_t bias) {
+  const lanes cells = {~0u, 0, ~0u, 0};
+  const lanes bias_lanes = lanes{} + bias;
+  auto moves = [&](lanes change) {
+    return reinterpret_cast<lanes>(reinterpret_cast<signed_lanes>(change - bias_lanes) >> 7) &
+           cells;
+  };
+  auto add = [](std::int32_t* at, lanes a, lanes b, lanes c, lanes d) {
+    lanes_store(at, lanes_load(at) + a);
+    lanes_store(at + 4, lanes_load(at + 4) + b);
+    lanes_store(at + 8, lanes_load(at + 8) + c);
+    lanes_store(at + 12, lanes_load(at + 12) + d);
+  };
+  for (std::uint32_t j = 0; j < weather_side; j += 2) {
+    const lanes c0 = lanes_load(changes[0] + 2 * j), c1 = lanes_load(changes[1] + 2 * j);
+    const lanes c2 = lanes_load(changes[2] + 2 * j), c3 = lanes_load(changes[3] + 2 * j);
+    const lanes c4 = lanes_load(changes[4] + 2 * j), c5 = lanes_load(changes[5] + 2 * j);
+    const lanes c6 = lanes_load(changes[6] + 2 * j), c7 = lanes_load(changes[7] + 2 * j);
+    if (((j - (i0 - 1)) & 127) >= block_reads)
+      add(grid.values + 256 * j + 2 * i0, moves(__builtin_shufflevector(c0, c1, 0, 1, 4, 5)),
+          moves(__builtin_shufflevector(c2, c3, 0, 1, 4, 5)),
+          moves(__builtin_shufflevector(c4, c5, 0, 1, 4, 5)),
+          moves(__builtin_shufflevector(c6, c7, 0, 1, 4, 5)));
+    if (((j + 1 - (i0 - 1)) & 127) >= block_reads)
+      add(grid.values + 256 * (j + 1) + 2 * i0, moves(__builtin_shufflevector(c0, c1, 2, 3, 6, 7)),
+          moves(__builtin_shufflevector(c2, c3, 2, 3, 6, 7)),
+          moves(__builtin_shufflevector(c4, c5, 2, 3, 6, 7)),
+          moves(__builtin_shufflevector(c6, c7, 2, 3, 6, 7)));
   }
 }
 
@@ -143,12 +165,10 @@ void weather_step(diagnostics& report, weather_grid* weather) {
   weather_grid& grid = *weather;
   const std::uint32_t bias = wrapping(grid.change_total >> 7);
   std::uint32_t sum = 0;
-  std::uint32_t changes[256];
-  std::int32_t moves[256];
-  // Moves for runs the current block does not read wait here, a block's eight for one run
-  // side by side, and are added when the block ends: going down a column of the grid one cell
-  // at a time would touch a new cache line for every cell.
-  std::int32_t waiting[weather_side][block_runs];
+  // The changes of a block's runs. Those for runs the block does not read wait here and are
+  // moved when the block ends: going down a column of the grid one cell at a time would touch
+  // a new cache line for every cell.
+  std::uint32_t changes[block_runs][256 + 24];
   for (std::uint32_t i0 = 0; i0 < weather_side; i0 += block_runs) {
     // The runs this block reads, in increasing order (they wrap at the first and last block).
     std::uint32_t reads[block_reads];
@@ -160,23 +180,21 @@ void weather_step(diagnostics& report, weather_grid* weather) {
       // are (i - 1, i) at j = i, (i, i) at j = i + 1 and, across the wrap, the reads at
       // j = 127. Those few are found afresh, in order; every other change equals the one from
       // the run's start.
-      weather_run_changes(grid, i, bias, changes, moves);
+      std::uint32_t* run = changes[i - i0];
+      sum += weather_run_changes(grid, i, run);
       for (std::uint32_t j : reads) {
         if (j - i <= 1 || j == 127) {
-          changes[2 * j] = weather_change(grid, i, j);
-          moves[2 * j] = weather_move(changes[2 * j], bias);
+          const std::uint32_t change = weather_change(grid, i, j);
+          sum += change - run[2 * j];
+          run[2 * j] = change;
         }
         // The change goes to the mirror cell across the diagonal; on its own cell the field
         // would grow without bound.
         std::int32_t& mirror = grid.values[256 * j + 2 * i];
-        mirror = signed_value(wrapping(mirror) + wrapping(moves[2 * j]));
-      }
-      for (std::uint32_t j = 0; j < weather_side; ++j) {
-        waiting[j][i - i0] = moves[2 * j];
-        sum += changes[2 * j];
+        mirror = signed_value(wrapping(mirror) + wrapping(weather_move(run[2 * j], bias)));
       }
     }
-    weather_block_moves_add(grid, i0, waiting);
+    weather_block_moves_add(grid, i0, changes, bias);
   }
   grid.change_total = signed_value(sum);
 }
