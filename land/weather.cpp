@@ -80,7 +80,7 @@ constexpr std::uint32_t block_runs = 8;
 constexpr std::uint32_t block_reads = block_runs + 2;
 
 // The change around cell (i, j) from the pressures as they stand now; neighbours wrap.
-std::uint32_t weather_change(const weather_grid& grid, std::uint32_t i, std::uint32_t j) {
+inline std::uint32_t weather_change(const weather_grid& grid, std::uint32_t i, std::uint32_t j) {
   const auto x = static_cast<std::int32_t>(i);
   const auto y = static_cast<std::int32_t>(j);
   const std::int32_t* v = grid.values;
@@ -105,19 +105,22 @@ std::uint32_t weather_run_changes(const weather_grid& grid, std::uint32_t i,
   const std::int32_t* after = grid.values + 256 * ((i + 1) & 127);
   const std::int32_t* run = grid.values + 256 * i;
   const lanes cells = {~0u, 0, ~0u, 0};
-  lanes total = {};
-  for (std::uint32_t k = 4; k < 252; k += 4) {
-    const lanes change = lanes_load(run + k + 1) - lanes_load(after + k) + lanes_load(before + k) -
-                         lanes_load(run + k + 2) + lanes_load(run + k - 2);
+  auto change_at = [&](std::uint32_t k, lanes next, lanes east, lanes west) {
+    const lanes change = next - lanes_load(after + k) + lanes_load(before + k) - east + west;
     lanes_store(changes + k, change);
-    total += change & cells;
-  }
-  std::uint32_t sum = total[0] + total[2];
-  for (std::uint32_t j : {0u, 1u, 126u, 127u}) {
-    changes[2 * j] = weather_change(grid, i, j);
-    sum += changes[2 * j];
-  }
-  return sum;
+    return change & cells;
+  };
+  // The first and last four values, whose neighbours along the run wrap.
+  const auto u = [](std::int32_t v) { return wrapping(v); };
+  lanes total = change_at(0, lanes_load(run + 1), lanes_load(run + 2),
+                          lanes{u(run[254]), u(run[255]), u(run[0]), u(run[1])});
+  total += change_at(252, lanes{u(run[253]), u(run[254]), u(run[255]), u(run[0])},
+                     lanes{u(run[254]), u(run[255]), u(run[0]), u(run[1])},
+                     lanes_load(run + 250));
+  for (std::uint32_t k = 4; k < 252; k += 4)
+    total += change_at(k, lanes_load(run + k + 1), lanes_load(run + k + 2),
+                       lanes_load(run + k - 2));
+  return total[0] + total[2];
 }
 
 // Adds the moves of a block's changes into the runs it did not read. For run j the cells
