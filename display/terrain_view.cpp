@@ -21,7 +21,7 @@ std::uint32_t cell_offset(std::int32_t x, std::int32_t y) {
 }
 
 inline void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const std::uint8_t* map,
-                std::int32_t cx, std::int32_t cy) {
+                       std::int32_t cx, std::int32_t cy) {
   const std::uint32_t o00 = cell_offset(cx, cy);
   const std::uint32_t o10 = cell_offset(cx + 1, cy);
   const std::uint32_t o01 = cell_offset(cx, cy + 1);
