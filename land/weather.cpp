@@ -115,11 +115,10 @@ std::uint32_t weather_run_changes(const weather_grid& grid, std::uint32_t i,
   lanes total = change_at(0, lanes_load(run + 1), lanes_load(run + 2),
                           lanes{u(run[254]), u(run[255]), u(run[0]), u(run[1])});
   total += change_at(252, lanes{u(run[253]), u(run[254]), u(run[255]), u(run[0])},
-                     lanes{u(run[254]), u(run[255]), u(run[0]), u(run[1])},
-                     lanes_load(run + 250));
+                     lanes{u(run[254]), u(run[255]), u(run[0]), u(run[1])}, lanes_load(run + 250));
   for (std::uint32_t k = 4; k < 252; k += 4)
-    total += change_at(k, lanes_load(run + k + 1), lanes_load(run + k + 2),
-                       lanes_load(run + k - 2));
+    total +=
+        change_at(k, lanes_load(run + k + 1), lanes_load(run + k + 2), lanes_load(run + k - 2));
   return total[0] + total[2];
 }
 
@@ -127,7 +126,7 @@ std::uint32_t weather_run_changes(const weather_grid& grid, std::uint32_t i,
 // (j, i0) .. (j, i0 + 7) lie together, a forcing after each; the changes of runs j and j + 1
 // of one block run lie side by side, so two runs are taken at a time.
 void weather_block_moves_add(weather_grid& grid, std::uint32_t i0,
-                             const std::uint32_t (*changes)[256 + 24], std::uint32_t bias) {
+                             const std::uint32_t (*changes)[256], std::uint32_t bias) {
   const lanes cells = {~0u, 0, ~0u, 0};
   const lanes bias_lanes = lanes{} + bias;
   auto moves = [&](lanes change) {
@@ -171,7 +170,7 @@ void weather_step(diagnostics& report, weather_grid* weather) {
   // The changes of a block's runs. Those for runs the block does not read wait here and are
   // moved when the block ends: going down a column of the grid one cell at a time would touch
   // a new cache line for every cell.
-  std::uint32_t changes[block_runs][256 + 24];
+  std::uint32_t changes[block_runs][256];
   for (std::uint32_t i0 = 0; i0 < weather_side; i0 += block_runs) {
     // The runs this block reads, in increasing order (they wrap at the first and last block).
     std::uint32_t reads[block_reads];
@@ -191,8 +190,8 @@ void weather_step(diagnostics& report, weather_grid* weather) {
           sum += change - run[2 * j];
           run[2 * j] = change;
         }
-        // The change goes to the mirror cell across the diagonal; on its own cell the field
-        // would grow without bound.
+        // The change goes to the mirror cell across the diagonal (on its own cell the field
+        // would grow without bound); into the runs this block reads it goes at once.
         std::int32_t& mirror = grid.values[256 * j + 2 * i];
         mirror = signed_value(wrapping(mirror) + wrapping(weather_move(run[2 * j], bias)));
       }
