@@ -20,8 +20,8 @@ std::uint32_t cell_offset(std::int32_t x, std::int32_t y) {
   return (static_cast<std::uint32_t>(x) & 255) + 256 * (static_cast<std::uint32_t>(y) & 255);
 }
 
-void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const std::uint8_t* map,
-                std::int32_t cx, std::int32_t cy) {
+inline void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const std::uint8_t* map,
+                       std::int32_t cx, std::int32_t cy) {
   const std::uint32_t o00 = cell_offset(cx, cy);
   const std::uint32_t o10 = cell_offset(cx + 1, cy);
   const std::uint32_t o01 = cell_offset(cx, cy + 1);
@@ -55,6 +55,8 @@ void terrain_draw(std::uint8_t* terrain, const std::uint8_t* topography, const s
   const std::int32_t sb = sine_table[(facing + 192) & 255] / 105;
   std::int32_t h0 = topography[cell_offset(bx, by)];
   if (h0 < 128) h0 = 128;
+  const std::int32_t step_a = 2 * sb;
+  const std::int32_t step_b = 2 * sa;
 
   for (std::int32_t x = 0; x < 256; ++x) {
     const std::int32_t c = x - 128;
@@ -71,14 +73,26 @@ void terrain_draw(std::uint8_t* terrain, const std::uint8_t* topography, const s
       const auto colour = static_cast<std::uint8_t>(cell.colour != 0 ? cell.colour : h);
       std::int32_t limit = (t - h) * 256;
       if (limit < -1) limit = -1;
-      // Byte offsets, row * 256 + column: the fill runs up the column while o > limit.
-      while (o > limit) {
+      // Byte offsets, row * 256 + column: the fill runs up the column while o > limit, which
+      // is for the rows counted here. Far from the top the first four rows are written
+      // whether they belong to this step or not: a row above the fill is filled again by a
+      // later step, so only the last write stays, and the column needs no unpredictable
+      // branch for the usual short fills.
+      std::int32_t rows = (o - limit + 255) >> 8;
+      if (rows < 0) rows = 0;
+      if (o >= 768) {
         terrain[o] = colour;
-        o -= 256;
+        terrain[o - 256] = colour;
+        terrain[o - 512] = colour;
+        terrain[o - 768] = colour;
+        for (std::int32_t row = 4; row < rows; ++row) terrain[o - 256 * row] = colour;
+      } else {
+        for (std::int32_t row = 0; row < rows; ++row) terrain[o - 256 * row] = colour;
       }
+      o -= 256 * rows;
       t -= 1;
-      ua -= 2 * sb;
-      ub -= 2 * sa;
+      ua -= step_a;
+      ub -= step_b;
       if (o < 0) break;
       fx = (ua >> 8) & 7;
       fy = (ub >> 8) & 7;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -418,6 +419,44 @@ TEST_F(view_model_extremes, TerrainForEveryFacingAtTheEdges) {
           << "facing " << facing << " at " << p.bx << "," << p.by;
       // Every pixel is written: the model started from 7, a value no column keeps by chance
       // everywhere.
+    }
+  }
+}
+
+// Rough made-up land against the model: cliffs of up to 255 rows fill many rows in one step
+// (and none in the next), and marks both in the map and in heights of 253 and more.
+TEST(view_model_terrain, RoughRandomLandAtEveryFacing) {
+  std::mt19937 draw(7331);
+  enum class land_kind { noise, terraces, ridges };
+  for (land_kind kind : {land_kind::noise, land_kind::terraces, land_kind::ridges}) {
+    std::vector<std::uint8_t> topography(65536), map(65536);
+    for (std::uint32_t k = 0; k < 65536; ++k) {
+      const std::uint32_t x = k & 255, y = k >> 8;
+      switch (kind) {
+        case land_kind::noise:
+          topography[k] = static_cast<std::uint8_t>(draw());
+          break;
+        case land_kind::terraces:
+          topography[k] = static_cast<std::uint8_t>(((x / 9 + y / 13) % 6) * 50);
+          break;
+        case land_kind::ridges:
+          topography[k] = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);
+          break;
+      }
+      map[k] = draw() % 23 == 0 ? static_cast<std::uint8_t>(253 + draw() % 3) : topography[k];
+    }
+    for (std::uint32_t facing = 0; facing < 256; ++facing) {
+      const std::int32_t bx = static_cast<std::int32_t>(draw() % 1024);
+      const std::int32_t by = static_cast<std::int32_t>(draw() % 1024);
+      guarded engine(65536);
+      std::vector<std::uint8_t> model(65536, 7);
+      terrain_draw(engine.data(), topography.data(), map.data(), static_cast<std::uint8_t>(facing),
+                   bx, by);
+      model_terrain(model.data(), topography.data(), map.data(), static_cast<std::int32_t>(facing),
+                    bx, by);
+      ASSERT_TRUE(engine.guards_intact());
+      ASSERT_EQ(first_difference(engine.data(), model.data(), 65536), -1)
+          << "land " << static_cast<int>(kind) << " facing " << facing << " at " << bx << "," << by;
     }
   }
 }

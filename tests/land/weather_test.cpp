@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,60 @@ TEST(WeatherStep, ExtremeValuesWrapAsThirtyTwoBitIntegers) {
   weather_step(report, grid.get());
   // bias = -16777216; d - bias wraps to -2130706433, shifted down to -16646145
   EXPECT_EQ(pressure(*grid, 0, 0), 2147483647 - 16646145);
+}
+
+// One step exactly as the sweep is defined, cell by cell in 32-bit wrapping arithmetic with
+// every neighbour index taken mod 128: the reference for the engine's faster sweep.
+void wrapping_step(weather_grid& grid) {
+  auto u = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
+  const std::uint32_t bias = u(grid.change_total >> 7);
+  std::uint32_t sum = 0;
+  for (int i = 0; i < 128; ++i)
+    for (int j = 0; j < 128; ++j) {
+      const std::uint32_t d = u(forcing(grid, i, j)) - u(pressure(grid, (i + 1) % 128, j)) +
+                              u(pressure(grid, (i + 127) % 128, j)) -
+                              u(pressure(grid, i, (j + 1) % 128)) +
+                              u(pressure(grid, i, (j + 127) % 128));
+      std::int32_t& mirror = pressure(grid, j, i);
+      mirror = static_cast<std::int32_t>(u(mirror) + u(static_cast<std::int32_t>(d - bias) >> 7));
+      sum += d;
+    }
+  grid.change_total = static_cast<std::int32_t>(sum);
+}
+
+TEST(WeatherStep, MatchesTheCellByCellSweepOnRandomGrids) {
+  diagnostics report = {};
+  std::mt19937 draw(20261222);
+  // Full 32-bit values (every sum wraps), small ones of both signs (the shifts round toward
+  // minus infinity), and single forced cells on the diagonal, beside it and at the seams,
+  // whose moves the sweep reads again within the same run.
+  enum class fill_kind { full, small, single };
+  for (fill_kind kind : {fill_kind::full, fill_kind::small, fill_kind::single}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      auto grid = weather_grid_make();
+      if (kind == fill_kind::single) {
+        const int spots[][2] = {{0, 0}, {127, 127}, {0, 127},   {127, 0}, {5, 5}, {5, 6},
+                                {6, 5}, {126, 127}, {127, 126}, {0, 1},   {1, 0}, {64, 63}};
+        const auto& spot = spots[trial % 12];
+        forcing(*grid, spot[0], spot[1]) = static_cast<std::int32_t>(draw());
+        pressure(*grid, spot[1], spot[0]) = static_cast<std::int32_t>(draw());
+      } else {
+        for (std::int32_t& value : grid->values)
+          value = kind == fill_kind::full ? static_cast<std::int32_t>(draw())
+                                          : static_cast<std::int32_t>(draw() % 4001) - 2000;
+      }
+      grid->change_total = static_cast<std::int32_t>(draw());
+      auto expected = weather_grid_make();
+      std::memcpy(expected.get(), grid.get(), sizeof(weather_grid));
+      for (int step = 0; step < 3; ++step) {
+        weather_step(report, grid.get());
+        wrapping_step(*expected);
+        ASSERT_TRUE(grids_equal(*grid, *expected))
+            << "kind " << static_cast<int>(kind) << " trial " << trial << " step " << step;
+      }
+    }
+  }
+  EXPECT_EQ(report.errors.error_count, 0u);
 }
 
 TEST(WeatherStep, MissingGridIsReported) {
