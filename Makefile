@@ -6,6 +6,8 @@ OUT ?= veldmoor-out
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS ?=
+FUZZ_TIMEOUT ?= 10
+FUZZ_RSS_MB ?= 2048
 FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
 .PHONY: deps configure build test sanitize fuzz bench run clean
@@ -28,7 +30,8 @@ sanitize: deps
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Each fuzzer for FUZZ_SECONDS, from its seed corpus and the kept regression inputs, with any
-# further libFuzzer options in FUZZ_FLAGS (e.g. -fork=2). What it learns stays in
+# further libFuzzer options in FUZZ_FLAGS (e.g. -fork=2). A crash, a sanitizer report, a leak
+# or one input that runs longer than FUZZ_TIMEOUT seconds fails it. What it learns stays in
 # $(FUZZ_BUILD)/corpus/; a failing input lands in $(FUZZ_BUILD)/findings/.
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVELDMOOR_FUZZ=ON
@@ -38,12 +41,15 @@ fuzz: deps
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$harness; \
 	  seeds=fuzz/corpus/$$harness; [ -d $$seeds ] || seeds=; \
 	  kept=fuzz/regressions; [ -d $$kept ] || kept=; \
+	  dict=fuzz/$$harness.dict; [ -f $$dict ] || dict=fuzz/tagged_text.dict; \
 	  echo "make fuzz: $$harness for $(FUZZ_SECONDS) seconds"; \
-	  $(FUZZ_BUILD)/fuzz_$$harness -max_total_time=$(FUZZ_SECONDS) -dict=fuzz/tagged_text.dict \
+	  $(FUZZ_BUILD)/fuzz_$$harness -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) \
+	    -rss_limit_mb=$(FUZZ_RSS_MB) -detect_leaks=1 -print_final_stats=1 -dict=$$dict \
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$harness- $(FUZZ_FLAGS) \
 	    $(FUZZ_BUILD)/corpus/$$harness $$seeds $$kept || { \
 	    echo "make fuzz: $$harness failed; its input is in $(FUZZ_BUILD)/findings/." \
 	         "Keep it in fuzz/regressions/ so that make test replays it."; exit 1; }; \
+	  echo "make fuzz: $$harness: $$(ls $(FUZZ_BUILD)/corpus/$$harness | wc -l) inputs learnt"; \
 	done
 
 # Every benchmark that is built: the Google Benchmark suites, then the runner's own measure.
