@@ -10,7 +10,7 @@ FUZZ_TIMEOUT ?= 10
 FUZZ_RSS_MB ?= 2048
 FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
-.PHONY: deps configure build test sanitize fuzz bench run clean
+.PHONY: deps configure build test soak sanitize fuzz bench run clean
 
 deps:
 	./scripts/bootstrap
@@ -21,13 +21,18 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The quick tests; the soak runs (label soak) have a target of their own.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
+
+# 100 simulated days a run, every invariant checked after every cycle (minutes, not seconds).
+soak: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L soak
 
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DVELDMOOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
 
 # Each fuzzer for FUZZ_SECONDS, from its seed corpus and the kept regression inputs, with any
 # further libFuzzer options in FUZZ_FLAGS (e.g. -fork=2). A crash, a sanitizer report, a leak
