@@ -3,6 +3,9 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 OUT ?= veldmoor-out
+# make run: the headless run's length in days and, when given, its seed (else the clock's).
+DAYS ?= 1
+SEED ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS ?=
@@ -64,8 +67,8 @@ bench: build
 	if [ -x $(BUILD)/veldmoor-cli ]; then $(BUILD)/veldmoor-cli bench || exit 1; ran=yes; fi; \
 	[ $$ran = yes ] || echo "make bench: no benchmark is built"
 
-# The desktop program when there is one and a display to show it on; otherwise one simulated
-# day in the headless runner, with its results in $(OUT)/.
+# The desktop program when there is one and a display to show it on; otherwise DAYS simulated
+# days (default 1) in the headless runner, from SEED when given, with its results in $(OUT)/.
 run: build
 	@if [ -x $(BUILD)/veldmoor ] && [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  exec $(BUILD)/veldmoor; \
@@ -75,10 +78,11 @@ run: build
 	else \
 	  echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the headless runner runs instead."; \
 	fi; \
-	echo "make run: one simulated day (1440 cycles)."; \
+	echo "make run: $(DAYS) simulated day(s)$(if $(SEED), from seed $(SEED))."; \
 	mkdir -p "$(OUT)" && \
-	$(BUILD)/veldmoor-cli run --days 1 --save "$(OUT)/world.vld" --xml "$(OUT)/world.xml" \
-	  --stats "$(OUT)/stats.csv" --snapshot "$(OUT)" && \
+	$(BUILD)/veldmoor-cli run --days "$(DAYS)" $(if $(SEED),--seed "$(SEED)") \
+	  --save "$(OUT)/world.vld" --xml "$(OUT)/world.xml" --stats "$(OUT)/stats.csv" \
+	  --snapshot "$(OUT)" && \
 	echo "make run: results in $(abspath $(OUT))/:" && \
 	echo "  world.vld  the saved world (open it again with: $(BUILD)/veldmoor-cli run --load $(OUT)/world.vld)" && \
 	echo "  world.xml  a summary of the world and its beings" && \

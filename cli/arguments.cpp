@@ -9,12 +9,15 @@
 
 #include "cli/exit_status.h"
 #include "cli/messages.h"
+#include "cli/program_version.h"
+#include "cli/run_outputs.h"
+#include "files/world_file.h"
+#include "world/world_block.h"
 
 namespace {
 
 constexpr std::uint64_t seed_most = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint64_t count_most = std::numeric_limits<std::uint64_t>::max();
-constexpr std::uint64_t bench_beings_most = 1000;  // the world itself decides the real limit
 
 const char* const run_example =
     "Example:\n"
@@ -44,41 +47,63 @@ std::uint64_t whole_number(const std::string& text) {
 }
 
 struct number_texts {
-  std::string seed, cycles, days, stats_every, snapshot_every, bench_beings, bench_cycles;
+  std::string seed, cycles, days, stats_every, save_every, snapshot_every, bench_beings,
+      bench_cycles;
 };
 
 // Two outputs into one file would leave only the one written last.
 int outputs_distinct(const run_options& run) {
-  struct output {
-    const char* option;
-    const std::string* path;
-  };
-  const output outputs[] = {{"--save", &run.save},
-                            {"--xml", &run.xml},
-                            {"--dump-brains", &run.dump_brains},
-                            {"--dump-land", &run.dump_land},
-                            {"--dump-weather", &run.dump_weather},
-                            {"--stats", &run.stats}};
+  const std::vector<run_output> outputs = run_outputs_asked(run);
   std::vector<std::filesystem::path> seen;
-  std::vector<const char*> seen_option;
-  for (const output& o : outputs) {
-    if (o.path->empty()) continue;
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
     std::error_code ignored;
-    std::filesystem::path normal = std::filesystem::absolute(*o.path, ignored).lexically_normal();
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-      if (seen[i] == normal) {
-        message_print(std::string(seen_option[i]) + " and " + o.option + " both name " +
-                      message_quote(*o.path) + "; give each output its own file");
+    seen.push_back(std::filesystem::absolute(outputs[k].path, ignored).lexically_normal());
+    for (std::size_t i = 0; i < k; ++i) {
+      if (seen[i] == seen[k]) {
+        message_print(std::string(outputs[i].option) + " and " + outputs[k].option + " both name " +
+                      message_quote(outputs[k].path) + "; give each output its own file");
         return -1;
       }
     }
-    seen.push_back(normal);
-    seen_option.push_back(o.option);
   }
   return 0;
 }
 
+// CLI11 would say "At Most 1 required but received 2"; a value given twice is more likely a
+// slip than a wish for the later one, so say which option it is.
+int options_once(const CLI::App& command, int argc, char** argv) {
+  std::vector<std::string> seen;
+  for (int i = 2; i < argc; ++i) {
+    std::string token = argv[i];
+    if (token.rfind("--", 0) != 0 || token == "--") continue;
+    std::size_t equals = token.find('=');
+    std::string name = token.substr(0, equals);
+    const CLI::Option* option = command.get_option_no_throw(name);
+    if (option == nullptr || option->get_type_size() == 0) continue;  // unknown, or a flag
+    for (const std::string& earlier : seen) {
+      if (earlier == name) {
+        message_print(name + " is given twice; give it once (see veldmoor-cli " +
+                      command.get_name() + " --help)");
+        return -1;
+      }
+    }
+    seen.push_back(name);
+    if (equals == std::string::npos) ++i;  // its value
+  }
+  return 0;
+}
+
+std::string version_text() {
+  return std::string("veldmoor-cli ") + program_version +
+         "\nsaved worlds: tagged text, signature " + std::to_string(world_file_signature) +
+         ", format version " + std::to_string(world_file_version);
+}
+
 }  // namespace
+
+std::uint32_t bench_beings_limit() {
+  return (block_first_request - being_table_offset) / being_slot_bytes - 1;
+}
 
 bool whole_number_parse(const std::string& text, std::uint64_t low, std::uint64_t high,
                         std::uint64_t& value) {
@@ -98,6 +123,8 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
 
   CLI::App app("Veldmoor: apes on an island, simulated without a window.", "veldmoor-cli");
   app.require_subcommand(1);
+  app.set_version_flag("--version", version_text(),
+                       "print the program's version and the saved-world format it writes");
   app.footer(std::string("Run `veldmoor-cli run --help` for the options of a run.\n\n") +
              run_example);
 
@@ -106,8 +133,11 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       "Make a world from a seed (or open a saved one), run it for a while and write what was "
       "asked for. Order: new world from the seed; --load; the cycles; the outputs.");
   run_command->footer(
-      std::string("Exit status: 0 done; 1 no memory for a world; 2 bad arguments; 3 the "
-                  "world file was refused; 5 an output could not be written.\n\n") +
+      std::string(
+          "Exit status: 0 done; 1 no memory for a world; 2 bad arguments; 3 the "
+          "world file was refused; 5 an output could not be written (nothing is run when an "
+          "output's folder is missing); 130 after SIGINT, 143 after SIGTERM (the "
+          "cycle under way finishes and the outputs are written first).\n\n") +
       run_example);
   run_command
       ->add_option("--seed", numbers.seed,
@@ -135,6 +165,13 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
   run_command->add_option("--save", run.save, "save the world at the end, as tagged text")
       ->type_name("FILE")
       ->check(file_name_check());
+  run_command
+      ->add_option("--save-every", numbers.save_every,
+                   "also save the --save file every N cycles while running (each save "
+                   "replaces the last whole), so that a stopped run can go on with --load from "
+                   "its last checkpoint and end as the unbroken run would")
+      ->type_name("N")
+      ->check(whole_number_check(1, count_most));
   run_command->add_option("--xml", run.xml, "write the XML summary of the world at the end")
       ->type_name("FILE")
       ->check(file_name_check());
@@ -180,8 +217,8 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       ->type_name("N")
       ->check(whole_number_check(1, count_most));
   run_command->add_flag("--quiet", run.quiet,
-                        "no progress bar (the bar is drawn on standard error only when it is "
-                        "a terminal)");
+                        "no progress bar and no summary line at the end (the bar is drawn on "
+                        "standard error only when it is a terminal)");
 
   CLI::App* bench_command = app.add_subcommand(
       "bench",
@@ -189,9 +226,11 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       "births, by default once with 22 beings and once with 89.");
   bench_command->footer("Example:\n  veldmoor-cli bench --beings 89 --cycles 500\n");
   bench_command
-      ->add_option("--beings", numbers.bench_beings, "beings at the start (default: 22, then 89)")
+      ->add_option("--beings", numbers.bench_beings,
+                   "beings at the start, 1 to " + std::to_string(bench_beings_limit()) +
+                       " (default: 22, then 89)")
       ->type_name("N")
-      ->check(whole_number_check(1, bench_beings_most));
+      ->check(whole_number_check(1, bench_beings_limit()));
   bench_command
       ->add_option("--cycles", numbers.bench_cycles, "cycles to measure each time (default: 200)")
       ->type_name("N")
@@ -204,18 +243,26 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
                   " is not a command; the commands are run and bench (see veldmoor-cli --help)");
     return exit_bad_arguments;
   }
+  const CLI::App* named = nullptr;
+  if (argc >= 2 && std::string(argv[1]) == "run") named = run_command;
+  if (argc >= 2 && std::string(argv[1]) == "bench") named = bench_command;
+  if (named != nullptr && options_once(*named, argc, argv) != 0) return exit_bad_arguments;
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);
   } catch (const CLI::CallForAllHelp& help) {
     return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
   } catch (const CLI::ParseError& error) {
     std::string text = error.what();
     for (char& c : text) {
       if (c == '\n') c = ' ';
     }
-    message_print(text + " (see veldmoor-cli --help)");
+    const std::string help =
+        named == nullptr ? "veldmoor-cli --help" : "veldmoor-cli " + named->get_name() + " --help";
+    message_print(text + " (see " + help + ")");
     return exit_bad_arguments;
   }
 
@@ -229,6 +276,11 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       message_print("--stats-every needs --stats FILE to write the rows into");
       return exit_bad_arguments;
     }
+    if (!numbers.save_every.empty() && run.save.empty()) {
+      message_print("--save-every needs --save FILE to write the checkpoints into");
+      return exit_bad_arguments;
+    }
+    if (!numbers.save_every.empty()) run.save_every = whole_number(numbers.save_every);
     if (!numbers.snapshot_every.empty() && run.snapshot.empty()) {
       message_print("--snapshot-every needs --snapshot DIR to write the sheets into");
       return exit_bad_arguments;

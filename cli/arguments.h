@@ -23,6 +23,7 @@ struct run_options {
   std::string dump_weather;
   std::string stats;
   std::uint32_t stats_every = 60;
+  std::uint64_t save_every = 0;      // 0: --save only at the end
   std::string snapshot;              // folder of the pictures of the views; empty for none
   std::uint64_t snapshot_every = 0;  // a sheet every this many cycles; 0 for none
   bool quiet = false;
@@ -44,6 +45,10 @@ struct cli_arguments {
 // Fills `parsed` from the command line. -1 to go on with the command; otherwise the exit status
 // to end with at once: 0 after printing the help, 2 after one line naming the bad argument.
 int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed);
+
+// The most beings `bench --beings` accepts: births never fill the last slot of the largest
+// being table a world can have.
+std::uint32_t bench_beings_limit();
 
 // A whole decimal number from low to high, without sign or spaces; false when the text is not.
 bool whole_number_parse(const std::string& text, std::uint64_t low, std::uint64_t high,

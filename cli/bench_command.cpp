@@ -26,7 +26,7 @@ int world_fill(simulation& sim, std::uint32_t beings, bool first) {
   world& w = sim.w;
   // Births never fill the last slot.
   if (beings > w.max_beings - 1) {
-    message_print("--beings " + std::to_string(beings) + ": a world here holds at most " +
+    message_print("--beings " + std::to_string(beings) + ": a world here holds 1 to " +
                   std::to_string(w.max_beings - 1) + " beings");
     return exit_bad_arguments;
   }
@@ -68,11 +68,13 @@ int bench_command(const bench_options& options) {
         static_cast<std::uint32_t>(sim.engine.being_steps_sum) - steps_before;
     double seconds = std::chrono::duration<double>(stop - start).count();
     double rate = seconds > 0 ? being_cycles / seconds : 0;
+    const std::uint32_t at_end = sim.w.number_beings;
     std::printf(
-        "%u beings: %llu cycles, %u being-cycles in %.3f s: %.0f being-cycles per second"
-        " (%u beings at the end)\n",
-        populations[k], static_cast<unsigned long long>(options.cycles), being_cycles, seconds,
-        rate, sim.w.number_beings);
+        "%u %s: %llu %s, %u being-cycles in %.3f s: %.0f being-cycles per second"
+        " (%u %s at the end)\n",
+        populations[k], populations[k] == 1 ? "being" : "beings",
+        static_cast<unsigned long long>(options.cycles), options.cycles == 1 ? "cycle" : "cycles",
+        being_cycles, seconds, rate, at_end, at_end == 1 ? "being" : "beings");
     std::fflush(stdout);
   }
   if (sim.engine.block != nullptr) world_release(sim);

@@ -7,64 +7,106 @@
 
 #include "cli/engine_errors.h"
 #include "cli/exit_status.h"
+#include "cli/interrupt.h"
 #include "cli/messages.h"
+#include "cli/output_commit.h"
 #include "cli/progress_bar.h"
 #include "cli/run_outputs.h"
 #include "cli/run_stats.h"
+#include "cli/run_summary.h"
 #include "cli/snapshot.h"
-#include "files/world_file.h"
-#include "io/disk_file.h"
+#include "cli/world_load.h"
 #include "io/run_log_file.h"
 #include "world/world_cycle.h"
 #include "world/world_open.h"
 
 namespace {
 
-// A saved world holds a few hundred bytes a being; anything near this size is something else.
-constexpr std::size_t world_file_limit = 64u << 20;
-
-int world_load(simulation& sim, const std::string& path) {
-  std::vector<std::uint8_t> bytes;
-  disk_problem problem;
-  if (disk_file_read(path.c_str(), world_file_limit, bytes, problem) != 0) {
-    message_print(message_quote(path) + ": " + disk_problem_text(problem));
-    return -1;
+// The --save entry of the outputs, which checkpoints write on their own.
+const run_output* save_output(const std::vector<run_output>& outputs) {
+  for (const run_output& output : outputs) {
+    if (output.compose == output_save) return &output;
   }
-  // An empty vector may have no storage; the loader tells "no bytes" from "no length".
-  std::uint8_t none = 0;
-  std::uint8_t* start = bytes.empty() ? &none : bytes.data();
-  if (world_load_text(sim.w, start, static_cast<std::uint32_t>(bytes.size())) != 0) {
-    std::string reasons = engine_errors_take(sim.w.report);
-    message_print(
-        message_quote(path) + ": the world file was refused: " +
-        (reasons.empty() ? "it does not start with a known signature and version" : reasons));
-    return -1;
-  }
-  // The loader filled the clock and the beings; regrow the island and settle the weather.
-  world_open(sim, open_mode::saved, 0);
-  engine_errors_restart(sim.w.report);
-  return 0;
+  return nullptr;
 }
 
-int outputs_write(const simulation& sim, const run_options& options, const run_stats& stats) {
-  struct output {
-    const std::string& path;
-    std::int32_t (*write)(const simulation& sim, const std::string& path);
-  };
-  const output outputs[] = {{options.save, output_save},
-                            {options.xml, output_xml},
-                            {options.dump_brains, output_brains},
-                            {options.dump_land, output_land},
-                            {options.dump_weather, output_weather}};
-  int status = exit_done;
-  // Every output is tried even after one failed, so one bad path loses nothing else.
-  for (const output& o : outputs) {
-    if (!o.path.empty() && o.write(sim, o.path) != 0) status = exit_output_failed;
+// Checks every output before the run; the pictures' folder is made (when missing) once the
+// other outputs have passed, so that a refused run leaves no new folder behind.
+int run_outputs_prepare(const run_options& options, const std::vector<run_output>& outputs) {
+  std::vector<run_output> files, pictures;
+  for (const run_output& output : outputs)
+    (std::string(output.option) == "--snapshot" ? pictures : files).push_back(output);
+  const int checked = outputs_check(files);
+  if (checked != exit_done) return checked;
+  if (!options.snapshot.empty() && snapshot_folder_make(options.snapshot) != 0)
+    return exit_output_failed;
+  return outputs_check(pictures);
+}
+
+// The run itself over the program's simulation: open, load, cycles, outputs.
+int run_world(simulation& sim, const run_options& options, const std::vector<run_output>& outputs,
+              std::uint32_t seed) {
+  if (world_open(sim, open_mode::start, seed) == nullptr) {
+    message_print("cannot obtain the memory for a world");
+    return exit_failed;
   }
-  if (!options.stats.empty() && output_text(options.stats, stats.text) != 0) {
-    status = exit_output_failed;
+  engine_errors_restart(sim.w.report);
+
+  if (!options.load.empty() && world_load_file(sim, options.load) != 0) {
+    world_release(sim);
+    return exit_world_refused;
   }
+
+  run_stats stats;
+  run_stats_start(stats, sim, !options.stats.empty(), seed, options.stats_every);
+  const run_output_source source = {&sim, &stats};
+  const run_output* checkpoint = options.save_every == 0 ? nullptr : save_output(outputs);
+
+  bool sheets = !options.snapshot.empty() && options.snapshot_every != 0;
+  bool sheets_failed = false;
+
+  std::uint64_t done = 0;
+  progress_bar_start(options.cycles, !options.quiet);
+  // The flag is looked at between cycles only, so an interrupt lets the cycle under way end.
+  while (done < options.cycles && interrupt_signal() == 0) {
+    world_step(sim);
+    done += 1;
+    run_stats_after_cycle(stats, sim, done);
+    engine_errors_print(sim.w.report);
+    if (sheets && done % options.snapshot_every == 0) {
+      const std::string name = snapshot_sheet_name(done, options.cycles);
+      // One failed sheet ends the flip-book, not the run.
+      if (snapshot_sheet_write(sim, (std::filesystem::path(options.snapshot) / name).string()) !=
+          0) {
+        sheets = false;
+        sheets_failed = true;
+      }
+    }
+    if (checkpoint != nullptr && done % options.save_every == 0 && done < options.cycles &&
+        output_write_alone(*checkpoint, source) != 0)
+      message_print("the checkpoint of cycle " + std::to_string(done) +
+                    " was not written; the run goes on");
+    progress_bar_advance(done);
+  }
+  if (done == options.cycles) progress_bar_finish();
+  run_stats_finish(stats, sim, done);
+
+  // A signal during the last cycle came too late to cut the run short.
+  const int interrupted = done < options.cycles ? interrupt_signal() : 0;
+  if (interrupted != 0) {
+    progress_bar_wipe();
+    message_print(std::string("interrupted by ") + interrupt_name(interrupted) + " after cycle " +
+                  std::to_string(done) + " of " + std::to_string(options.cycles) +
+                  (outputs.empty() ? std::string() : "; the outputs are of that cycle"));
+  }
+  std::vector<std::string> written;
+  int status = outputs_write(outputs, source, written);
   engine_errors_print(sim.w.report);
+  if (!options.quiet) message_print(run_summary_text(sim, done, stats, written));
+
+  world_release(sim);
+  if (status == exit_done && sheets_failed) status = exit_output_failed;
+  if (status == exit_done && interrupted != 0) status = interrupt_status(interrupted);
   return status;
 }
 
@@ -77,13 +119,20 @@ std::uint32_t run_seed_from_clock() {
 }
 
 int run_command(const run_options& options) {
+  // A typo in an output's path must not cost the run: find it before anything is done.
+  const std::vector<run_output> outputs = run_outputs_asked(options);
+  const int checked = run_outputs_prepare(options, outputs);
+  if (checked != exit_done) return checked;
+
+  // Before anything is said, so that whoever saw the first line can count on the handlers.
+  interrupt_catch();
   std::uint32_t seed = options.seed;
   // An opened world replaces the new one whole, so its run owes nothing to a clock seed: take
   // none, and the same command gives the same files every time.
   if (!options.seed_given && options.load.empty()) {
     seed = run_seed_from_clock();
-    std::printf("seed %u\n", seed);
-    std::fflush(stdout);
+    message_print("seed " + std::to_string(seed) + " (from the clock; --seed " +
+                  std::to_string(seed) + " runs this world again)");
   }
 
   // The run's one world. A run log, once a script opens one, is a time-stamped file in the
@@ -91,52 +140,7 @@ int run_command(const run_options& options) {
   simulation sim;
   run_log_file log_file;
   run_log_sink_set(sim.w.report.log, run_log_file_sink(log_file));
-
-  if (world_open(sim, open_mode::start, seed) == nullptr) {
-    message_print("cannot obtain the memory for a world");
-    run_log_sink_set(sim.w.report.log, {});
-    return exit_failed;
-  }
-  engine_errors_restart(sim.w.report);
-
-  int status = exit_done;
-  bool pictures_failed = false;
-  if (!options.load.empty() && world_load(sim, options.load) != 0) status = exit_world_refused;
-
-  if (status == exit_done) {
-    run_stats stats;
-    bool counting = !options.stats.empty();
-    if (counting) run_stats_start(stats, sim, seed, options.stats_every);
-    // The pictures' folder is made before the first cycle, so a bad one costs no run.
-    bool pictures = !options.snapshot.empty();
-    if (pictures && snapshot_folder_make(options.snapshot) != 0) status = exit_output_failed;
-    bool sheets = pictures && options.snapshot_every != 0 && status == exit_done;
-    progress_bar_start(options.cycles, !options.quiet);
-    for (std::uint64_t cycle = 1; cycle <= options.cycles && status == exit_done; ++cycle) {
-      world_step(sim);
-      if (counting) run_stats_after_cycle(stats, sim, cycle);
-      engine_errors_print(sim.w.report);
-      if (sheets && cycle % options.snapshot_every == 0) {
-        const std::string name = snapshot_sheet_name(cycle, options.cycles);
-        // One failed sheet ends the flip-book, not the run.
-        if (snapshot_sheet_write(sim, (std::filesystem::path(options.snapshot) / name).string()) !=
-            0) {
-          sheets = false;
-          pictures_failed = true;
-        }
-      }
-      progress_bar_advance(cycle);
-    }
-    progress_bar_finish();
-    if (status == exit_done) {
-      if (counting) run_stats_finish(stats, sim, options.cycles);
-      status = outputs_write(sim, options, stats);
-      if (pictures && snapshot_write(sim, options.snapshot) != 0) pictures_failed = true;
-      if (pictures_failed) status = exit_output_failed;
-    }
-  }
-
-  world_release(sim);
+  const int status = run_world(sim, options, outputs, seed);
   // the log closes before its file record goes
   run_log_sink_set(sim.w.report.log, {});
   return status;

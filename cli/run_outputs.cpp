@@ -1,65 +1,60 @@
 #include "cli/run_outputs.h"
 
-#include <vector>
+#include <filesystem>
 
 #include "beings/brain_cells.h"
 #include "cli/engine_errors.h"
-#include "cli/messages.h"
+#include "cli/snapshot.h"
 #include "files/world_file.h"
 #include "files/world_xml.h"
-#include "io/disk_file.h"
 #include "land/landscape.h"
 #include "land/weather_grid.h"
 
 namespace {
 
-std::int32_t bytes_output(const std::string& path, const std::uint8_t* bytes, std::size_t length) {
-  disk_problem problem;
-  if (disk_file_write(path.c_str(), bytes, length, problem) == 0) return 0;
-  message_print(message_quote(path) + ": " + disk_problem_text(problem));
-  return -1;
-}
-
 // A writer that gave no text has reported why in the engine's list.
-std::int32_t engine_text_output(const simulation& sim, const std::string& path, text_output text,
-                                const char* what) {
+std::int32_t engine_text_take(const simulation& sim, text_output text, const char* what,
+                              std::vector<std::uint8_t>& bytes, std::string& failure) {
   if (text.bytes == nullptr) {
     std::string reasons = engine_errors_take(sim.w.report);
-    message_print(message_quote(path) + ": cannot compose " + what +
-                  (reasons.empty() ? std::string() : ": " + reasons));
+    failure = std::string("cannot compose ") + what + (reasons.empty() ? "" : ": " + reasons);
     return -1;
   }
-  std::int32_t result = bytes_output(path, text.bytes, text.length);
+  bytes.assign(text.bytes, text.bytes + text.length);
   text_output_free(text);
-  return result;
+  return 0;
 }
 
-}  // namespace
-
-std::int32_t output_save(const simulation& sim, const std::string& path) {
-  return engine_text_output(sim, path, world_save_text(sim.w), "the saved world");
+std::int32_t output_xml(const run_output_source& source, std::vector<std::uint8_t>& bytes,
+                        std::string& failure) {
+  return engine_text_take(*source.sim, world_xml(source.sim->w), "the XML summary", bytes, failure);
 }
 
-std::int32_t output_xml(const simulation& sim, const std::string& path) {
-  return engine_text_output(sim, path, world_xml(sim.w), "the XML summary");
-}
-
-std::int32_t output_brains(const simulation& sim, const std::string& path) {
-  const world& w = sim.w;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(w.number_beings) * brain_grid_size);
+// Each live being's whole brain grid, 65536 bytes, in slot order.
+std::int32_t output_brains(const run_output_source& source, std::vector<std::uint8_t>& bytes,
+                           std::string&) {
+  const world& w = source.sim->w;
+  bytes.assign(static_cast<std::size_t>(w.number_beings) * brain_grid_size, 0);
   for (std::uint32_t slot = 0; slot < w.number_beings; ++slot) {
     brain_grid_copy_out(w, slot, bytes.data() + static_cast<std::size_t>(slot) * brain_grid_size);
   }
-  return bytes_output(path, bytes.data(), bytes.size());
+  return 0;
 }
 
-std::int32_t output_land(const simulation& sim, const std::string& path) {
-  return bytes_output(path, landscape_topography(*sim.w.land), map_cells);
+// The 65536 heights of the island, row by row.
+std::int32_t output_land(const run_output_source& source, std::vector<std::uint8_t>& bytes,
+                         std::string&) {
+  const std::uint8_t* heights = landscape_topography(*source.sim->w.land);
+  bytes.assign(heights, heights + map_cells);
+  return 0;
 }
 
-std::int32_t output_weather(const simulation& sim, const std::string& path) {
-  const weather_grid& grid = *sim.w.weather;
-  std::vector<std::uint8_t> bytes;
+// The weather grid's values as 32-bit little-endian words: the pressure and forcing values in
+// grid order, then the change total.
+std::int32_t output_weather(const run_output_source& source, std::vector<std::uint8_t>& bytes,
+                            std::string&) {
+  const weather_grid& grid = *source.sim->w.weather;
+  bytes.clear();
   bytes.reserve((weather_values + 1) * 4);
   auto word_add = [&bytes](std::int32_t value) {
     std::uint32_t word = static_cast<std::uint32_t>(value);
@@ -67,9 +62,56 @@ std::int32_t output_weather(const simulation& sim, const std::string& path) {
   };
   for (std::uint32_t i = 0; i < weather_values; ++i) word_add(grid.values[i]);
   word_add(grid.change_total);
-  return bytes_output(path, bytes.data(), bytes.size());
+  return 0;
 }
 
-std::int32_t output_text(const std::string& path, const std::string& text) {
-  return bytes_output(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+std::int32_t output_stats(const run_output_source& source, std::vector<std::uint8_t>& bytes,
+                          std::string&) {
+  const std::string& text = source.stats->text;
+  bytes.assign(text.begin(), text.end());
+  return 0;
+}
+
+// The pictures of --snapshot, one composer each.
+template <std::uint32_t picture>
+std::int32_t output_picture(const run_output_source& source, std::vector<std::uint8_t>& bytes,
+                            std::string& failure) {
+  return snapshot_picture_encode(*source.sim, picture, bytes, failure);
+}
+
+}  // namespace
+
+std::int32_t output_save(const run_output_source& source, std::vector<std::uint8_t>& bytes,
+                         std::string& failure) {
+  return engine_text_take(*source.sim, world_save_text(source.sim->w), "the saved world", bytes,
+                          failure);
+}
+
+std::vector<run_output> run_outputs_asked(const run_options& options) {
+  const run_output all[] = {
+      {"--save", options.save, output_save},
+      {"--xml", options.xml, output_xml},
+      {"--dump-brains", options.dump_brains, output_brains},
+      {"--dump-land", options.dump_land, output_land},
+      {"--dump-weather", options.dump_weather, output_weather},
+      {"--stats", options.stats, output_stats},
+  };
+  std::vector<run_output> asked;
+  for (const run_output& output : all) {
+    if (!output.path.empty()) asked.push_back(output);
+  }
+  if (!options.snapshot.empty()) {
+    using composer =
+        std::int32_t (*)(const run_output_source&, std::vector<std::uint8_t>&, std::string&);
+    const composer pictures[snapshot_picture_count] = {output_picture<0>, output_picture<1>,
+                                                       output_picture<2>, output_picture<3>,
+                                                       output_picture<4>};
+    for (std::uint32_t k = 0; k < snapshot_picture_count; ++k) {
+      asked.push_back(
+          {"--snapshot",
+           (std::filesystem::path(options.snapshot) / snapshot_picture_name(k)).string(),
+           pictures[k]});
+    }
+  }
+  return asked;
 }

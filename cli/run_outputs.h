@@ -1,28 +1,39 @@
-// What a run writes at its end. Each writer composes its bytes from the world as it stands and
-// hands them to disk_file_write, so a failed output never damages an older file of that name.
-// Each returns 0, or -1 after one message naming its file.
+// What a run writes at its end: one entry per output option that was given, each able to
+// compose its bytes from the world as it stands. The list is the one place an output is
+// named: parsing checks the entries for clashes, the run checks their paths before the
+// first cycle, and cli/output_commit.h writes them all or none.
+//
+// To add an output: a field in run_options, then one entry in run_outputs_asked with its
+// option, its path and its composer.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "cli/arguments.h"
+#include "cli/run_stats.h"
 #include "world/simulation.h"
 
-// The world as tagged text (world_save_text).
-std::int32_t output_save(const simulation& sim, const std::string& path);
+// What the composers read: the run's simulation (whose view buffers the pictures compose
+// into; nothing else of it changes) and its statistics.
+struct run_output_source {
+  simulation* sim;
+  const run_stats* stats;
+};
 
-// The XML summary (world_xml).
-std::int32_t output_xml(const simulation& sim, const std::string& path);
+struct run_output {
+  const char* option;  // "--save"
+  std::string path;
+  // Fills bytes with the output's content: 0, or -1 with failure set to words such as
+  // "cannot compose the saved world: ...".
+  std::int32_t (*compose)(const run_output_source& source, std::vector<std::uint8_t>& bytes,
+                          std::string& failure);
+};
 
-// Each live being's whole brain grid, 65536 bytes, in slot order.
-std::int32_t output_brains(const simulation& sim, const std::string& path);
+// The outputs the options ask for, in the order they are written.
+std::vector<run_output> run_outputs_asked(const run_options& options);
 
-// The 65536 heights of the island, row by row.
-std::int32_t output_land(const simulation& sim, const std::string& path);
-
-// The weather grid's 32769 values as 32-bit little-endian words: the pressure and forcing
-// values in grid order, then the change total.
-std::int32_t output_weather(const simulation& sim, const std::string& path);
-
-// Any text, such as the statistics.
-std::int32_t output_text(const std::string& path, const std::string& text);
+// The world as tagged text (world_save_text); also the checkpoints' content.
+std::int32_t output_save(const run_output_source& source, std::vector<std::uint8_t>& bytes,
+                         std::string& failure);

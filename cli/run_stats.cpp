@@ -36,21 +36,33 @@ void row_add(run_stats& stats, const simulation& sim, std::uint64_t cycle) {
 
 }  // namespace
 
-void run_stats_start(run_stats& stats, const simulation& sim, std::uint32_t seed,
+void run_stats_start(run_stats& stats, const simulation& sim, bool rows, std::uint32_t seed,
                      std::uint32_t every) {
   stats = run_stats{};
+  stats.rows = rows;
   stats.seed = seed;
   stats.every = every;
+  stats.births_at_start = sim.engine.births;
+  stats.deaths_at_start = sim.engine.deaths;
   stats.births_at_row = sim.engine.births;
   stats.deaths_at_row = sim.engine.deaths;
+  if (!rows) return;
   stats.text = "seed,cycle,day,minute,population,females,males,awake,mean_energy,births,deaths\n";
   row_add(stats, sim, 0);
 }
 
 void run_stats_after_cycle(run_stats& stats, const simulation& sim, std::uint64_t cycle) {
-  if (cycle % stats.every == 0) row_add(stats, sim, cycle);
+  if (stats.rows && cycle % stats.every == 0) row_add(stats, sim, cycle);
 }
 
 void run_stats_finish(run_stats& stats, const simulation& sim, std::uint64_t cycle) {
-  if (stats.last_row_cycle != cycle) row_add(stats, sim, cycle);
+  if (stats.rows && stats.last_row_cycle != cycle) row_add(stats, sim, cycle);
+}
+
+std::uint64_t run_stats_births(const run_stats& stats, const simulation& sim) {
+  return sim.engine.births - stats.births_at_start;
+}
+
+std::uint64_t run_stats_deaths(const run_stats& stats, const simulation& sim) {
+  return sim.engine.deaths - stats.deaths_at_start;
 }

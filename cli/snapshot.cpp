@@ -102,32 +102,58 @@ std::int32_t snapshot_folder_make(const std::string& directory) {
   return 0;
 }
 
+const char* snapshot_picture_name(std::uint32_t picture) {
+  static const char* const names[snapshot_picture_count] = {"meters.png", "brain.png",
+                                                            "terrain.png", "map.png", "sheet.png"};
+  return picture < snapshot_picture_count ? names[picture] : "";
+}
+
+std::int32_t snapshot_picture_encode(simulation& sim, std::uint32_t picture,
+                                     std::vector<std::uint8_t>& bytes, std::string& failure) {
+  views_compose_for_snapshot(sim);
+  std::int32_t encoded = -1;
+  if (picture == 4) {
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(sheet_width) * sheet_height * 3);
+    snapshot_sheet_pixels(sim, rgb.data());
+    encoded = png_encode(png_picture{png_pixels::rgb, sheet_width, sheet_height, rgb.data(),
+                                     sheet_width * 3u, nullptr, 0},
+                         bytes);
+  } else if (picture < 4) {
+    const desktop_colours colours = desktop_colours_make();
+    const view_buffers views = world_view_buffers(sim);
+    view_placement place;
+    view_geometry(views, picture, place);
+    const bool indexed = place.kind == image_kind::indexed;
+    const png_picture image = {indexed ? png_pixels::indexed : png_pixels::mono,
+                               static_cast<std::uint32_t>(place.width),
+                               static_cast<std::uint32_t>(place.height),
+                               place.buffer,
+                               indexed ? 256u : 32u,
+                               indexed ? colours.entries : nullptr,
+                               indexed ? 256u : 0u};
+    encoded = png_encode(image, bytes);
+  }
+  if (encoded != 0) failure = "cannot encode the picture";
+  return encoded;
+}
+
 std::int32_t snapshot_write(simulation& sim, const std::string& directory) {
   if (snapshot_folder_make(directory) != 0) return -1;
-  views_compose_for_snapshot(sim);
-  const desktop_colours colours = desktop_colours_make();
   const std::filesystem::path folder(directory);
-  const view_buffers views = world_view_buffers(sim);
-  struct view_file {
-    const char* name;
-    std::uint32_t view;
-  };
   std::int32_t result = 0;
-  for (view_file f :
-       {view_file{"meters.png", 0}, {"brain.png", 1}, {"terrain.png", 2}, {"map.png", 3}}) {
-    view_placement place;
-    view_geometry(views, f.view, place);
-    const bool indexed = place.kind == image_kind::indexed;
-    const png_picture picture = {indexed ? png_pixels::indexed : png_pixels::mono,
-                                 static_cast<std::uint32_t>(place.width),
-                                 static_cast<std::uint32_t>(place.height),
-                                 place.buffer,
-                                 indexed ? 256u : 32u,
-                                 indexed ? colours.entries : nullptr,
-                                 indexed ? 256u : 0u};
-    if (picture_write((folder / f.name).string(), picture) != 0) result = -1;
+  for (std::uint32_t k = 0; k < snapshot_picture_count; ++k) {
+    const std::string path = (folder / snapshot_picture_name(k)).string();
+    std::vector<std::uint8_t> bytes;
+    std::string failure;
+    disk_problem problem;
+    if (snapshot_picture_encode(sim, k, bytes, failure) != 0) {
+      message_print(message_quote(path) + ": " + failure);
+      result = -1;
+    } else if (disk_file_write(path.c_str(), bytes.data(), bytes.size(), problem) != 0) {
+      message_print(message_quote(path) + ": " + disk_problem_text(problem));
+      result = -1;
+    }
   }
-  if (sheet_write(sim, (folder / "sheet.png").string()) != 0) result = -1;
   return result;
 }
 

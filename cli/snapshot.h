@@ -11,12 +11,23 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "world/simulation.h"
 
 // The width and height of a sheet.
 constexpr std::uint32_t sheet_width = 552;
 constexpr std::uint32_t sheet_height = 654;
+
+// The pictures of a snapshot, in the order they are written: the four views, then the sheet.
+constexpr std::uint32_t snapshot_picture_count = 5;
+
+// "meters.png", "brain.png", "terrain.png", "map.png" and "sheet.png" for 0 to 4.
+const char* snapshot_picture_name(std::uint32_t picture);
+
+// Composes the views and encodes picture 0..4 as PNG bytes. 0, or -1 with failure in words.
+std::int32_t snapshot_picture_encode(simulation& sim, std::uint32_t picture,
+                                     std::vector<std::uint8_t>& bytes, std::string& failure);
 
 // Makes the folder (and those above it) when missing. 0, or -1 after a message naming it.
 std::int32_t snapshot_folder_make(const std::string& directory);

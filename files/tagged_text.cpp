@@ -39,6 +39,23 @@ std::uint32_t value_width(std::uint8_t type) {
   return type == value_byte ? 1 : 2;
 }
 
+// Notes where reading stopped, what was there (up to `length` bytes, fewer at the text's end)
+// and why; the open section, its start and the field stay as the reader last set them.
+void stop_at(read_stop* stop, read_stop_kind kind, const text_reader& reader, std::uint32_t at,
+             std::uint32_t length, std::uint32_t value = 0, std::uint32_t extra = 0) {
+  if (stop == nullptr) return;
+  stop->kind = kind;
+  stop->at = at;
+  stop->value = value;
+  stop->extra = extra;
+  std::uint32_t shown = 0;
+  while (shown < length && shown < sizeof stop->found && at + shown < reader.size) {
+    stop->found[shown] = static_cast<char>(reader.bytes[at + shown]);
+    ++shown;
+  }
+  stop->found_length = static_cast<std::uint8_t>(shown);
+}
+
 }  // namespace
 
 std::int32_t tagged_read_tag(text_reader& reader, const file_tag* table) {
@@ -55,11 +72,18 @@ std::int32_t tagged_read_tag(text_reader& reader, const file_tag* table) {
 }
 
 std::int32_t tagged_read_number(diagnostics& report, text_reader& reader, std::uint8_t flags,
-                                std::uint8_t* destination) {
+                                std::uint8_t* destination, read_stop* stop) {
   const std::uint8_t type = flags & 7;
-  if (type != value_byte && type != value_two_bytes) return report_error(report, "Type not found");
+  if (type != value_byte && type != value_two_bytes) {
+    stop_at(stop, read_stop_kind::type_unknown, reader, reader.position, 0);
+    return report_error(report, "Type not found");
+  }
+  const std::uint32_t start = reader.position;
   std::uint8_t c = reader_next_byte(reader);
-  if (!byte_is_digit(c)) return report_error(report, "Expected number not found");
+  if (!byte_is_digit(c)) {
+    stop_at(stop, read_stop_kind::number_missing, reader, start, 1);
+    return report_error(report, "Expected number not found");
+  }
   std::uint32_t value = 0;
   // taking digits stops once value passes 65534, so it stays below 655350; a digit left
   // over then fails the separator test
@@ -68,36 +92,82 @@ std::int32_t tagged_read_number(diagnostics& report, text_reader& reader, std::u
     c = reader_next_byte(reader);
   } while (byte_is_digit(c) && value < 65535);
   if (type == value_byte) {
-    if (value > 255) return report_error(report, "Expected byte too big");
+    if (value > 255) {
+      stop_at(stop, read_stop_kind::byte_too_big, reader, start, 0, value);
+      return report_error(report, "Expected byte too big");
+    }
     destination[0] = static_cast<std::uint8_t>(value);
   } else {
-    if (value > 65535) return report_error(report, "Expected two byte too big");
+    if (value > 65535) {
+      stop_at(stop, read_stop_kind::two_bytes_too_big, reader, start, 0, value);
+      return report_error(report, "Expected two byte too big");
+    }
     const std::uint16_t two = static_cast<std::uint16_t>(value);
     std::memcpy(destination, &two, 2);
   }
-  const std::uint8_t separator = (flags & number_more_follow) != 0 ? ',' : ';';
-  if (c != separator) return report_error(report, "Number ends incorrectly");
+  const bool more = (flags & number_more_follow) != 0;
+  const std::uint8_t separator = more ? ',' : ';';
+  if (c != separator) {
+    // the byte that ended the number, or the end of the text
+    const std::uint32_t ended = c == 0 && reader.position == reader.size && reader.size > 0 &&
+                                        reader.bytes[reader.size - 1] != 0
+                                    ? reader.position
+                                    : reader.position - 1;
+    stop_at(stop, read_stop_kind::number_ends_badly, reader, ended, 1, value, more ? 1 : 0);
+    return report_error(report, "Number ends incorrectly");
+  }
   return 0;
 }
 
 std::int32_t tagged_read_record(diagnostics& report, text_reader& reader, std::uint8_t* record,
-                                const file_tag* table) {
+                                const file_tag* table, read_stop* stop) {
   std::int32_t current = -1;  // no section started
+  if (stop != nullptr) {
+    stop->section = 0;
+    stop->row = -1;
+  }
   for (;;) {
+    const std::uint32_t tag_at = reader.position;
     const std::int32_t found = tagged_read_tag(reader, table);
-    if (found == -1 || found == tag_text_end) return found;
-    if (found == tag_section_end) return current == -1 ? section_none_ended : current;
+    if (found == -1) {
+      stop_at(stop, read_stop_kind::unknown_tag, reader, tag_at, 4);
+      return -1;
+    }
+    if (found == tag_text_end) {
+      // the text's own end reads nothing; a zero byte inside it is taken
+      stop_at(stop,
+              reader.position == tag_at ? read_stop_kind::text_end : read_stop_kind::zero_byte,
+              reader, tag_at, 1);
+      return found;
+    }
+    if (found == tag_section_end) {
+      stop_at(stop,
+              current == -1 ? read_stop_kind::section_not_started : read_stop_kind::section_read,
+              reader, tag_at, 2);
+      return current == -1 ? section_none_ended : current;
+    }
     const file_tag& row = table[found];
     if (current == -1) {
-      if (row.tag[3] != '{') return report_error(report, "{ expected in the file");
+      if (row.tag[3] != '{') {
+        stop_at(stop, read_stop_kind::start_expected, reader, tag_at, 4);
+        return report_error(report, "{ expected in the file");
+      }
       current = row.section;
+      if (stop != nullptr) {
+        stop->section = row.section;
+        stop->section_at = tag_at;
+      }
     } else if (row.section != current) {
+      stop_at(stop, read_stop_kind::wrong_section, reader, tag_at, 4, row.section);
+      if (stop != nullptr) stop->row = found;
       return report_error(report, "Wrong start in file");
     }
+    if (stop != nullptr) stop->row = found;
     const std::uint32_t width = value_width(row.type);
     for (std::uint32_t k = 0; k < row.count; ++k) {
       const std::uint8_t more = k + 1 < row.count ? number_more_follow : 0;
-      if (tagged_read_number(report, reader, row.type | more, record + row.offset + k * width) != 0)
+      if (tagged_read_number(report, reader, row.type | more, record + row.offset + k * width,
+                             stop) != 0)
         return -1;
     }
   }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/error_report.h"
+#include "files/read_stop.h"
 #include "files/text_buffer.h"
 #include "files/text_reader.h"
 
@@ -58,15 +59,16 @@ constexpr std::uint8_t number_more_follow = 128;
 std::int32_t tagged_read_tag(text_reader& reader, const file_tag* table);
 
 // Reads one value of type (flags & 7) into destination, then its separator. 0, or -1 after
-// reporting the fault.
+// reporting the fault (and, given a stop, saying there which fault and where).
 std::int32_t tagged_read_number(diagnostics& report, text_reader& reader, std::uint8_t flags,
-                                std::uint8_t* destination);
+                                std::uint8_t* destination, read_stop* stop = nullptr);
 
 // Reads one section into the record: its section number once "};" closes it, tag_text_end
 // when the text ends first (values read so far stay), section_none_ended for "};" before any
-// start tag, -1 on a fault (reported, except an unknown tag).
+// start tag, -1 on a fault (reported, except an unknown tag). Given a stop, it also tells
+// where and why reading stopped, whatever the result.
 std::int32_t tagged_read_record(diagnostics& report, text_reader& reader, std::uint8_t* record,
-                                const file_tag* table);
+                                const file_tag* table, read_stop* stop = nullptr);
 
 // Section 0: the leading comment from five texts (product, version, three parts of the
 // credit line). Sections 1..3: that section of the table with the record's values. 0 or -1.

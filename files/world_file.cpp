@@ -39,6 +39,14 @@ struct staged_world {
   std::uint8_t beings[being_slots_most][being_saved_bytes];
 };
 
+// The loader's own reason to stop; where (the section's start) stays as the reader left it.
+void stop_set(read_stop& stop, read_stop_kind kind, std::uint32_t value = 0,
+              std::uint32_t extra = 0) {
+  stop.kind = kind;
+  stop.value = value;
+  stop.extra = extra;
+}
+
 }  // namespace
 
 void text_output_free(text_output& output) {
@@ -74,7 +82,7 @@ text_output world_save_text(const world& w) {
   return {buffer.bytes, buffer.length};
 }
 
-std::int32_t world_load_text(world& w, std::uint8_t* bytes, std::uint32_t length) {
+std::int32_t world_load_text(world& w, std::uint8_t* bytes, std::uint32_t length, read_stop* stop) {
   diagnostics& report = w.report;
   if (bytes == nullptr) return report_error(report, "No file allocated");
   if (length == 0) return report_error(report, "No file presented");
@@ -86,32 +94,52 @@ std::int32_t world_load_text(world& w, std::uint8_t* bytes, std::uint32_t length
   // Sections are read into one scratch record that is not cleared between them, so a field
   // left out of a section keeps the value the section before left in its place.
   std::uint8_t scratch[scratch_record_bytes] = {};
-  if (tagged_read_record(report, reader, scratch, file_tags) != section_simulation) return -1;
+  const std::int32_t first = tagged_read_record(report, reader, scratch, file_tags, stop);
+  if (first != section_simulation) {
+    if (stop != nullptr && (first == section_land || first == section_being))
+      stop_set(*stop, read_stop_kind::first_not_simulation);
+    if (stop != nullptr && first == tag_text_end && stop->kind == read_stop_kind::text_end)
+      stop_set(*stop, read_stop_kind::simulation_missing);
+    return -1;
+  }
   simulation_header header;
   std::memcpy(&header, scratch, sizeof header);
-  if (header.signature != world_file_signature || header.version != world_file_version) return -1;
+  if (header.signature != world_file_signature || header.version != world_file_version) {
+    if (stop != nullptr)
+      stop_set(*stop, read_stop_kind::signature_unknown, header.signature, header.version);
+    return -1;
+  }
 
   staged_world staged;
   staged.land_read = false;
   staged.being_count = 0;
   for (;;) {
-    const std::int32_t result = tagged_read_record(report, reader, scratch, file_tags);
+    const std::int32_t result = tagged_read_record(report, reader, scratch, file_tags, stop);
     if (result == section_land) {
       std::memcpy(staged.land, scratch, landscape_saved_bytes);
       staged.land_read = true;
     } else if (result == section_being) {
-      if (staged.being_count >= being_slots_most)
+      if (staged.being_count >= being_slots_most) {
+        if (stop != nullptr)
+          stop_set(*stop, read_stop_kind::too_many_beings, staged.being_count + 1,
+                   w.max_beings - 1);
         return report_error(report, "Too many apes for memory");
+      }
       std::memcpy(staged.beings[staged.being_count], scratch, being_saved_bytes);
       staged.being_count += 1;
       // births never fill the last slot, so a full table is no world this program made
-      if (staged.being_count == w.max_beings)
+      if (staged.being_count == w.max_beings) {
+        if (stop != nullptr)
+          stop_set(*stop, read_stop_kind::too_many_beings, staged.being_count, w.max_beings - 1);
         return report_error(report, "Too many apes for memory");
+      }
     } else if (result == tag_text_end) {
       break;
     } else if (result > tag_text_end) {
       return report_error(report, "Process file failed");
     } else {
+      if (stop != nullptr && result == section_simulation)
+        stop_set(*stop, read_stop_kind::second_simulation);
       return -1;
     }
   }

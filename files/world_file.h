@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "beings/world_record.h"
+#include "files/read_stop.h"
 
 // Written into the saved world and the XML summary; a saved world must carry both to be read.
 constexpr std::uint16_t world_file_signature = 22084;  // "DV" in little-endian bytes
@@ -27,5 +28,8 @@ text_output world_save_text(const world& w);
 // Reads a saved world (the bytes are stripped in place). 0 on success, after which the caller
 // regrows the island with world_open(sim, open_mode::saved, 0); -1 with the world unchanged. A
 // fault in a field is reported; a text that is no saved world of this signature and version, a
-// second simulation section or an unknown tag is refused without a message.
-std::int32_t world_load_text(world& w, std::uint8_t* bytes, std::uint32_t length);
+// second simulation section or an unknown tag is refused without a message. Given a stop, it
+// also tells where and why reading ended: on a refusal the fault, on success the end of the
+// text (inside a section when the text was cut off in one, whose values were then not taken).
+std::int32_t world_load_text(world& w, std::uint8_t* bytes, std::uint32_t length,
+                             read_stop* stop = nullptr);

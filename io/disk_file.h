@@ -2,10 +2,10 @@
 // runner and the desktop read and write whole files through these two routines.
 //   - A read takes the whole file or nothing; a file larger than the caller's limit is refused
 //     rather than cut, so a loader never sees half a world.
-//   - A write never destroys the previous file: the bytes go to a fresh temporary file beside
-//     the target, which is flushed to the disk and then renamed over the target in one step.
-//     On any failure the temporary file is removed and the target is left exactly as it was.
-//     A target that is a pipe or a device rather than a file is written straight into.
+//   - A write never destroys the previous file: it is one file_replace (io/file_replace.h),
+//     staged and committed at once: links are followed and kept, the bytes go to a temporary
+//     file beside the resolved target and replace it in one rename; pipes, devices and this
+//     process's descriptors are written straight into. On failure the target is unchanged.
 //   - Failures come back as a disk_problem (what failed and the system's error number); the
 //     caller words the message and names the file.
 #pragma once

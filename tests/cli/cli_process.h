@@ -45,12 +45,17 @@ inline std::vector<char*> cli_argv(const std::string& program, std::vector<std::
   return argv;
 }
 
-// Standard output and error go to files (never a terminal, as in a pipe or a CI log).
-inline cli_result cli_run(const std::filesystem::path& folder, std::vector<std::string> args) {
+// A runner started in the background; its standard output and error go to files.
+struct cli_running {
+  pid_t child;
+  std::string out_path;
+  std::string err_path;
+};
+
+// Starts the runner in folder, standard output and error into out_path and err_path.
+inline cli_running cli_start(const std::filesystem::path& folder, std::vector<std::string> args,
+                             const std::string& out_path, const std::string& err_path) {
   const std::string program = VELDMOOR_CLI_PATH;
-  temp_directory capture;
-  const std::string out_path = (capture.path / "out").string();
-  const std::string err_path = (capture.path / "err").string();
   std::vector<char*> argv = cli_argv(program, args);
   pid_t child = fork();
   if (child == 0) {
@@ -64,11 +69,23 @@ inline cli_result cli_run(const std::filesystem::path& folder, std::vector<std::
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  return {child, out_path, err_path};
+}
+
+// Waits for a started runner to end.
+inline cli_result cli_finish(const cli_running& running) {
   cli_result result;
-  result.status = child < 0 ? -1 : cli_wait_status(child);
-  result.out = cli_file_text(out_path);
-  result.err = cli_file_text(err_path);
+  result.status = running.child < 0 ? -1 : cli_wait_status(running.child);
+  result.out = cli_file_text(running.out_path);
+  result.err = cli_file_text(running.err_path);
   return result;
+}
+
+// Standard output and error go to files (never a terminal, as in a pipe or a CI log).
+inline cli_result cli_run(const std::filesystem::path& folder, std::vector<std::string> args) {
+  temp_directory capture;
+  return cli_finish(cli_start(folder, std::move(args), (capture.path / "out").string(),
+                              (capture.path / "err").string()));
 }
 
 // Standard output and error both on a new pseudo-terminal; `out` gets everything it showed.

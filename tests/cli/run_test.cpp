@@ -18,8 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> two_days = {"run",   "--seed", "42",    "--days",  "2",    "--save",
-                                           "w.vld", "--xml",  "w.xml", "--stats", "s.csv"};
+const std::vector<std::string> two_days = {"run",   "--seed",  "42",    "--days",
+                                           "2",     "--save",  "w.vld", "--xml",
+                                           "w.xml", "--stats", "s.csv", "--quiet"};
 
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -120,7 +121,7 @@ TEST(CliRun, SavedWorldOpensToTheSameWorld) {
   ASSERT_EQ(cli_run(dir.path, two_days).status, 0);
   // another seed first: the loaded file must replace that world entirely
   cli_result again = cli_run(dir.path, {"run", "--seed", "7", "--load", "w.vld", "--cycles", "0",
-                                        "--save", "w2.vld", "--xml", "w2.xml"});
+                                        "--save", "w2.vld", "--xml", "w2.xml", "--quiet"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.err, "");
   EXPECT_EQ(cli_file_text(dir.path / "w2.vld"), cli_file_text(dir.path / "w.vld"));
@@ -142,12 +143,43 @@ TEST(CliRun, WithoutASeedTheClockPicksOneAndPrintsIt) {
   temp_directory dir;
   cli_result r = cli_run(dir.path, {"run", "--cycles", "0", "--save", "a.vld"});
   ASSERT_EQ(r.status, 0) << r.err;
-  ASSERT_EQ(r.out.rfind("seed ", 0), 0u) << r.out;
-  std::string printed = r.out.substr(5, r.out.find('\n') - 5);
+  // a notice, so on standard error: standard output carries only what an option sends there
+  EXPECT_EQ(r.out, "");
+  const std::string line_start = "veldmoor-cli: seed ";
+  ASSERT_EQ(r.err.rfind(line_start, 0), 0u) << r.err;
+  std::string printed =
+      r.err.substr(line_start.size(), r.err.find(' ', line_start.size()) - line_start.size());
   cli_result replay =
       cli_run(dir.path, {"run", "--seed", printed, "--cycles", "0", "--save", "b.vld"});
   ASSERT_EQ(replay.status, 0) << replay.err;
   EXPECT_EQ(cli_file_text(dir.path / "a.vld"), cli_file_text(dir.path / "b.vld"));
+}
+
+// The closing line agrees with the statistics: the cycles, the clock, the population by sex,
+// the births and deaths of the whole run, and what was written.
+TEST(CliRun, SummaryLineTellsWhereTheRunEnded) {
+  temp_directory dir;
+  cli_result r = cli_run(dir.path, {"run", "--seed", "42", "--cycles", "1500", "--stats", "s.csv",
+                                    "--stats-every", "7", "--save", "w.vld"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  auto rows = stats_rows(cli_file_text(dir.path / "s.csv"));
+  std::uint64_t births_sum = 0, deaths_sum = 0;
+  for (const auto& row : rows) {
+    births_sum += row[births];
+    deaths_sum += row[deaths];
+  }
+  const auto& last = rows.back();
+  auto plural = [](std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  const std::string expected = "veldmoor-cli: 1500 cycles run, now day 1 at 01:00; " +
+                               plural(last[population], "being", "beings") + " (" +
+                               plural(last[females], "female", "females") + ", " +
+                               plural(last[males], "male", "males") + "); " +
+                               plural(births_sum, "birth", "births") + ", " +
+                               plural(deaths_sum, "death", "deaths") + "; wrote 'w.vld', 's.csv'\n";
+  EXPECT_EQ(r.err, expected);
 }
 
 TEST(CliRun, StatisticsEndWithTheLastCycle) {

@@ -26,16 +26,25 @@ TEST(CliTerminal, ProgressBarOnATerminalUnlessQuiet) {
   cli_result nothing_to_run =
       cli_run_on_terminal(dir.path, {"run", "--seed", "9", "--cycles", "0"});
   EXPECT_EQ(nothing_to_run.status, 0) << nothing_to_run.out;
-  EXPECT_EQ(nothing_to_run.out, "");
+  // no bar: the summary line is all that shows
+  EXPECT_EQ(nothing_to_run.out.rfind("veldmoor-cli: 0 cycles run, ", 0), 0u) << nothing_to_run.out;
+  EXPECT_EQ(cli_lines(nothing_to_run.out).size(), 1u) << nothing_to_run.out;
 }
 
 TEST(CliTerminal, MessagesTakeTheBarsLine) {
   temp_directory dir;
-  cli_result r = cli_run_on_terminal(
+  cli_result r = cli_run_on_terminal(dir.path, {"run", "--seed", "9", "--cycles", "10"});
+  EXPECT_EQ(r.status, 0);
+  // the summary starts on a line of its own after the finished bar
+  EXPECT_NE(r.out.find("cycle 10 of 10"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nveldmoor-cli: 10 cycles run"), std::string::npos) << r.out;
+
+  // an output that cannot be written is named before any bar is drawn
+  cli_result refused = cli_run_on_terminal(
       dir.path, {"run", "--seed", "9", "--cycles", "10", "--save", "no-folder/w.vld"});
-  EXPECT_EQ(r.status, 5);
-  // the message starts on a line of its own after the finished bar
-  EXPECT_NE(r.out.find("\nveldmoor-cli: 'no-folder/w.vld'"), std::string::npos) << r.out;
+  EXPECT_EQ(refused.status, 5);
+  EXPECT_EQ(refused.out.rfind("veldmoor-cli: 'no-folder/w.vld'", 0), 0u) << refused.out;
+  EXPECT_EQ(refused.out.find("cycle 0 of 10"), std::string::npos) << refused.out;
 }
 
 TEST(CliBench, OneLinePerPopulation) {
@@ -46,6 +55,11 @@ TEST(CliBench, OneLinePerPopulation) {
   ASSERT_EQ(lines.size(), 1u) << r.out;
   EXPECT_EQ(lines[0].rfind("5 beings: 4 cycles, ", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find("being-cycles per second"), std::string::npos) << lines[0];
+
+  // one of each in the singular
+  cli_result one = cli_run(dir.path, {"bench", "--beings", "1", "--cycles", "1"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out.rfind("1 being: 1 cycle, ", 0), 0u) << one.out;
 
   cli_result usual = cli_run(dir.path, {"bench", "--cycles", "2"});
   ASSERT_EQ(usual.status, 0) << usual.err;
