@@ -87,7 +87,7 @@ class Soak : public ::testing::TestWithParam<soak_case> {
 // Runs the days and stops at the first broken promise, naming the cycle.
 void soak_run(simulation& sim, std::uint32_t seed, std::uint64_t days, soak_figures& figures) {
   run_stats stats;
-  run_stats_start(stats, sim, seed, stats_every);
+  run_stats_start(stats, sim, true, seed, stats_every);
   std::vector<bool> seen(sim.w.max_beings);
   std::uint64_t births_before = sim.engine.births;
   std::uint64_t deaths_before = sim.engine.deaths;
