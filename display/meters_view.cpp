@@ -313,12 +313,13 @@ void tick_draw(pixel_pen pen, std::int32_t cx, std::int32_t cy, std::uint32_t k)
   line(pen, cx + s / 1600, cy + c / 1600, s / 5440, c / 5440);
 }
 
-// The row of a gauge mark for a reading 1..40 rows up from the bottom at 45. A script or a
-// saved world may hold more than the scale shows; such a mark stays at the top of the gauge
-// rather than leaving the buffer.
+// The row of a gauge mark for a reading rows up from the bottom at 45. A saved world may hold
+// more than the scale shows: a mark above the gauge still stands where its reading puts it
+// while that is inside the buffer (up to 45), and a larger one stays on the top row rather
+// than leaving the buffer.
 std::int32_t gauge_row(std::int32_t reading) {
   const std::int32_t row = 45 - reading;
-  return row < 5 ? 5 : row;
+  return row < 0 ? 0 : row;
 }
 
 void sex_sign_draw(pixel_pen pen, const being& b) {

@@ -82,8 +82,10 @@ TEST_F(meters_fixture, GaugeMarks) {
   for (gauge_case c : {gauge_case{0, 127, -1, -1},
                        {1, 128, 44, 44},
                        {39, 3855, 6, 15},
-                       // More than the scale shows stays at the top of the gauge.
-                       {255, 65535, 5, 5}}) {
+                       // Above the scale but inside the buffer: where the reading puts it.
+                       {43, 5504, 2, 2},
+                       // Beyond the buffer's top: pinned to its top row.
+                       {255, 65535, 0, 0}}) {
     being& b = add();
     b.speed = c.speed;
     b.energy = c.energy;
@@ -94,8 +96,9 @@ TEST_F(meters_fixture, GaugeMarks) {
       for (int x = 124; x <= 130; ++x)
         EXPECT_EQ(ink_at(meters, x, y), y == c.energy_row) << "energy " << x << "," << y;
     }
-    if (c.speed_row == 5) {
-      EXPECT_TRUE(ink_at(meters, 106, 5));
+    if (c.speed_row >= 0 && c.speed_row < 6) {
+      EXPECT_TRUE(ink_at(meters, 106, c.speed_row));
+      EXPECT_TRUE(ink_at(meters, 124, c.energy_row));
     }
   }
 }
