@@ -22,7 +22,8 @@ constexpr std::uint64_t count_most = std::numeric_limits<std::uint64_t>::max();
 const char* const run_example =
     "Example:\n"
     "  veldmoor-cli run --seed 42 --days 2 --save world.vld --xml world.xml --stats stats.csv\n"
-    "  veldmoor-cli run --load world.vld --cycles 600 --save later.vld\n";
+    "  veldmoor-cli run --load world.vld --cycles 600 --save later.vld\n"
+    "  veldmoor-cli run --seed 42 --days 1 --script examples/follow.txt --save world.vld\n";
 
 CLI::Validator whole_number_check(std::uint64_t low, std::uint64_t high) {
   return CLI::Validator(
@@ -62,6 +63,19 @@ int outputs_distinct(const run_options& run) {
       if (seen[i] == seen[k]) {
         message_print(std::string(outputs[i].option) + " and " + outputs[k].option + " both name " +
                       message_quote(outputs[k].path) + "; give each output its own file");
+        return -1;
+      }
+    }
+  }
+  // the trace is written while the run goes, and an output would replace it at the end
+  if (!run.trace.empty()) {
+    std::error_code ignored;
+    const std::filesystem::path trace =
+        std::filesystem::absolute(run.trace, ignored).lexically_normal();
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+      if (seen[k] == trace) {
+        message_print(std::string(outputs[k].option) + " and --trace both name " +
+                      message_quote(run.trace) + "; give each output its own file");
         return -1;
       }
     }
@@ -131,11 +145,12 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
   CLI::App* run_command = app.add_subcommand(
       "run",
       "Make a world from a seed (or open a saved one), run it for a while and write what was "
-      "asked for. Order: new world from the seed; --load; the cycles; the outputs.");
+      "asked for. Order: new world from the seed; --load; --script; the cycles; the outputs.");
   run_command->footer(
       std::string(
           "Exit status: 0 done; 1 no memory for a world; 2 bad arguments; 3 the "
-          "world file was refused; 5 an output could not be written (nothing is run when an "
+          "world file was refused; 4 the script was refused; 5 an output could not be written "
+          "(nothing is run when an "
           "output's folder is missing); 130 after SIGINT, 143 after SIGTERM (the "
           "cycle under way finishes and the outputs are written first).\n\n") +
       run_example);
@@ -162,6 +177,20 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
                    "the file and its brains start empty")
       ->type_name("FILE")
       ->check(file_name_check());
+  run_command
+      ->add_option("--script", run.script,
+                   "load a script after the world: a small program of your own that steers "
+                   "every awake being each cycle in place of the built-in behaviour (the "
+                   "language is described in docs/scripting.md; examples/ holds a few)")
+      ->type_name("FILE")
+      ->check(file_name_check());
+  CLI::Option* trace =
+      run_command
+          ->add_option("--trace", run.trace,
+                       "write the trace of the script's first run to this file (default: a "
+                       "file named as_run_YYMMDDhhmmss.txt in the current folder)")
+          ->type_name("FILE")
+          ->check(file_name_check());
   run_command->add_option("--save", run.save, "save the world at the end, as tagged text")
       ->type_name("FILE")
       ->check(file_name_check());
@@ -274,6 +303,10 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
     }
     if (!numbers.stats_every.empty() && run.stats.empty()) {
       message_print("--stats-every needs --stats FILE to write the rows into");
+      return exit_bad_arguments;
+    }
+    if (trace->count() != 0 && run.script.empty()) {
+      message_print("--trace needs --script FILE, whose first run it receives");
       return exit_bad_arguments;
     }
     if (!numbers.save_every.empty() && run.save.empty()) {

@@ -16,6 +16,8 @@ struct run_options {
   bool seed_given = false;  // without --seed the clock picks one, and the run prints it
   std::uint64_t cycles = cycles_per_day;
   std::string load;  // each file name empty when not asked for
+  std::string script;
+  std::string trace;  // where the first run of the script is traced
   std::string save;
   std::string xml;
   std::string dump_brains;

@@ -14,6 +14,7 @@
 #include "cli/run_outputs.h"
 #include "cli/run_stats.h"
 #include "cli/run_summary.h"
+#include "cli/script_file.h"
 #include "cli/snapshot.h"
 #include "cli/world_load.h"
 #include "io/run_log_file.h"
@@ -55,6 +56,10 @@ int run_world(simulation& sim, const run_options& options, const std::vector<run
   if (!options.load.empty() && world_load_file(sim, options.load) != 0) {
     world_release(sim);
     return exit_world_refused;
+  }
+  if (!options.script.empty() && script_load_file(sim, options.script) != 0) {
+    world_release(sim);
+    return exit_script_refused;
   }
 
   run_stats stats;
@@ -136,9 +141,10 @@ int run_command(const run_options& options) {
   }
 
   // The run's one world. A run log, once a script opens one, is a time-stamped file in the
-  // current folder, as the desktop writes it.
+  // current folder, as the desktop writes it, or the --trace file.
   simulation sim;
   run_log_file log_file;
+  log_file.fixed_path = options.trace;
   run_log_sink_set(sim.w.report.log, run_log_file_sink(log_file));
   const int status = run_world(sim, options, outputs, seed);
   // the log closes before its file record goes

@@ -6,6 +6,7 @@
 #include "beings/brain.h"
 #include "land/weather.h"
 #include "land/world_clock.h"
+#include "script/script_binding.h"
 #include "world/world_block.h"
 
 std::uint8_t world_steer_pass(simulation& sim) {
@@ -19,7 +20,10 @@ std::uint8_t world_steer_pass(simulation& sim) {
       w.beings[i].state = 0;
       continue;
     }
-    // The built-in behaviour steers only while no script is loaded.
+    // A failing script is dropped at the first being whose run fails; that being and every
+    // later one are steered by the built-in behaviour, in this cycle and after.
+    if (script_run_being(sim.engine.loaded_script, w, i) != 0)
+      script_unload(sim.engine.loaded_script, w.report);
     if (sim.engine.loaded_script == nullptr) being_steer(w, i);
     result |= refresh_moving;
   }
@@ -50,4 +54,5 @@ std::uint8_t world_step(simulation& sim) {
 
 void world_release(simulation& sim) {
   world_block_release(sim);
+  script_unload(sim.engine.loaded_script, sim.w.report);
 }

@@ -1,0 +1,34 @@
+#include "cli/script_file.h"
+
+#include <vector>
+
+#include "cli/engine_errors.h"
+#include "cli/messages.h"
+#include "io/disk_file.h"
+#include "world/world_script.h"
+
+namespace {
+
+// A script is a few kilobytes of text; anything near this size is something else.
+constexpr std::size_t script_file_limit = 16u << 20;
+
+}  // namespace
+
+std::int32_t script_load_file(simulation& sim, const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  disk_problem problem;
+  if (disk_file_read(path.c_str(), script_file_limit, bytes, problem) != 0) {
+    message_print(message_quote(path) + ": " + disk_problem_text(problem));
+    return -1;
+  }
+  // An empty vector may have no storage; the loader tells "no bytes" from "no length".
+  std::uint8_t none = 0;
+  std::uint8_t* start = bytes.empty() ? &none : bytes.data();
+  if (script_load(sim, start, static_cast<std::uint32_t>(bytes.size())) != 0) {
+    const std::string reasons = engine_errors_take(sim.w.report);
+    message_print(message_quote(path) + ": the script was refused: " +
+                  (reasons.empty() ? "there was no memory to compile it" : reasons));
+    return -1;
+  }
+  return 0;
+}
