@@ -1,4 +1,5 @@
-// Long runs: 100 simulated days (144000 cycles) of a world, and after every cycle the world's
+// Long runs: 100 simulated days (144000 cycles) of a world, with the built-in behaviour or an
+// example script steering, and after every cycle the world's
 // invariants (fuzz/world_invariants_check.h), no allocation inside the cycle, the population
 // moved by exactly the births and deaths the cycle counted, and every statistics row of the
 // runner equal to the row the being table gives at that cycle.
@@ -9,7 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "soak/allocation_count.h"
 #include "world/world_cycle.h"
 #include "world/world_open.h"
+#include "world/world_script.h"
 
 namespace {
 
@@ -66,7 +70,16 @@ std::string last_row(const std::string& text) {
 struct soak_case {
   const char* name;
   std::uint32_t seed;
+  const char* script;  // a file of examples/, or none for the built-in behaviour
 };
+
+// The example script's text; empty when it cannot be read.
+std::string example_text(const char* name) {
+  std::ifstream in(std::string(VELDMOOR_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 struct soak_figures {
   std::uint64_t cycles = 0;
@@ -136,8 +149,20 @@ TEST_P(Soak, HundredDaysKeepEveryInvariantAfterEveryCycle) {
   const std::uint64_t days = soak_days();
   simulation sim;
   ASSERT_NE(world_open(sim, open_mode::start, c.seed), nullptr);
+  if (c.script != nullptr) {
+    std::string text = example_text(c.script);
+    ASSERT_FALSE(text.empty()) << "examples/" << c.script << " could not be read";
+    ASSERT_EQ(script_load(sim, reinterpret_cast<std::uint8_t*>(text.data()),
+                          static_cast<std::uint32_t>(text.size())),
+              0)
+        << "examples/" << c.script << " was refused";
+  }
   soak_figures figures;
   soak_run(sim, c.seed, days, figures);
+  if (c.script != nullptr) {
+    EXPECT_NE(sim.engine.loaded_script, nullptr)
+        << "examples/" << c.script << " failed in a run and was dropped";
+  }
   const std::uint64_t births = sim.engine.births;
   const std::uint64_t deaths = sim.engine.deaths;
   world_release(sim);
@@ -152,13 +177,19 @@ TEST_P(Soak, HundredDaysKeepEveryInvariantAfterEveryCycle) {
       static_cast<unsigned long long>(deaths));
 }
 
-INSTANTIATE_TEST_SUITE_P(ThreeSeeds, Soak,
-                         ::testing::Values(soak_case{"seed42", 42},
-                                           soak_case{"seed5EED0001", 0x5EED0001},
-                                           soak_case{"seed20261222", 20261222}),
-                         [](const ::testing::TestParamInfo<soak_case>& info) {
-                           return std::string(info.param.name);
-                         });
+// The three seeds with the built-in behaviour, and with two of the example scripts.
+INSTANTIATE_TEST_SUITE_P(
+    ThreeSeeds, Soak,
+    ::testing::Values(soak_case{"seed42", 42, nullptr},
+                      soak_case{"seed5EED0001", 0x5EED0001, nullptr},
+                      soak_case{"seed20261222", 20261222, nullptr},
+                      soak_case{"seed42_wanderer", 42, "wanderer.txt"},
+                      soak_case{"seed5EED0001_wanderer", 0x5EED0001, "wanderer.txt"},
+                      soak_case{"seed20261222_wanderer", 20261222, "wanderer.txt"},
+                      soak_case{"seed42_follow", 42, "follow.txt"},
+                      soak_case{"seed5EED0001_follow", 0x5EED0001, "follow.txt"},
+                      soak_case{"seed20261222_follow", 20261222, "follow.txt"}),
+    [](const ::testing::TestParamInfo<soak_case>& info) { return std::string(info.param.name); });
 
 // Where the count test puts what it allocates, so the compiler cannot drop a new with its delete.
 void* volatile allocation_sink = nullptr;
