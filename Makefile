@@ -13,7 +13,7 @@ FUZZ_TIMEOUT ?= 10
 FUZZ_RSS_MB ?= 2048
 FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
-.PHONY: deps configure build test soak sanitize fuzz bench run clean
+.PHONY: deps configure build test soak sanitize fuzz bench run python clean
 
 deps:
 	./scripts/bootstrap
@@ -67,28 +67,34 @@ bench: build
 	if [ -x $(BUILD)/veldmoor-cli ]; then $(BUILD)/veldmoor-cli bench || exit 1; ran=yes; fi; \
 	[ $$ran = yes ] || echo "make bench: no benchmark is built"
 
-# The desktop program when there is one and a display to show it on; otherwise DAYS simulated
-# days (default 1) in the headless runner, from SEED when given, with its results in $(OUT)/.
+# The desktop program when there is a display to show it on (X11 or Wayland), from SEED when
+# given; otherwise DAYS simulated days (default 1) in the headless runner, from SEED when given,
+# with its results in $(OUT)/.
 run: build
-	@if [ -x $(BUILD)/veldmoor ] && [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  exec $(BUILD)/veldmoor; \
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(if $(SEED),VELDMOOR_SEED="$(SEED)") exec $(BUILD)/veldmoor; \
 	fi; \
-	if [ ! -x $(BUILD)/veldmoor ]; then \
-	  echo "make run: there is no desktop program yet, so the headless runner runs instead."; \
-	else \
-	  echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the headless runner runs instead."; \
-	fi; \
+	echo "make run: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so the headless runner runs instead."; \
 	echo "make run: $(DAYS) simulated day(s)$(if $(SEED), from seed $(SEED))."; \
 	mkdir -p "$(OUT)" && \
 	$(BUILD)/veldmoor-cli run --days "$(DAYS)" $(if $(SEED),--seed "$(SEED)") \
 	  --save "$(OUT)/world.vld" --xml "$(OUT)/world.xml" --stats "$(OUT)/stats.csv" \
 	  --snapshot "$(OUT)" && \
 	echo "make run: results in $(abspath $(OUT))/:" && \
-	echo "  world.vld  the saved world (open it again with: $(BUILD)/veldmoor-cli run --load $(OUT)/world.vld)" && \
+	echo "  world.vld  the saved world (open it in the desktop program, or: $(BUILD)/veldmoor-cli run --load $(OUT)/world.vld)" && \
 	echo "  world.xml  a summary of the world and its beings" && \
 	echo "  stats.csv  population, sexes, energy, births and deaths, one row an hour" && \
 	echo "  sheet.png  the four views of the selected being in one picture, as the desktop shows them" && \
 	echo "  meters.png, brain.png, terrain.png, map.png  the same views one by one"
+
+# The Python module for Debian's /usr/bin/python3, and the line that makes it importable.
+python: configure
+	@cmake --build $(BUILD) --target help | grep -q '^veldmoor_python:' || { \
+	  echo "make python: the module is not configured: it needs pybind11-dev and python3-dev" \
+	       "for /usr/bin/python3 (see $(BUILD)/CMakeCache.txt)"; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS) --target veldmoor_python
+	@echo "make python: built for /usr/bin/python3; to import veldmoor, run:"
+	@echo "export PYTHONPATH=$(abspath $(BUILD))/python\$${PYTHONPATH:+:\$$PYTHONPATH}"
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -1,6 +1,7 @@
 // The brains: a 32 x 32 x 32 cube of byte cells per being and a copy of its previous state,
 // stepped once a cycle by a second-order rule. Every access from outside the brain pass goes
-// through beings/brain_cells.h, so the storage layout can change behind it.
+// through beings/brain_cells.h; the pass keeps the brains lane-interleaved (beings/brain_store.h)
+// and steps many of them at once, on the worker threads it is given.
 //   - cell (x, y, z) is index x + 32 * y + 1024 * z of the current half; the previous half
 //     follows at 32768 + index.
 #pragma once
@@ -8,10 +9,11 @@
 #include <cstdint>
 
 #include "beings/brain_cells.h"
+#include "beings/brain_workers.h"
 #include "beings/world_record.h"
 
-// One step of the rule over all cells, in place in index order: each cell's previous byte
-// takes its value, and its value becomes the low byte of
+// One step of the rule over the 65536-byte grid at `grid`, in place in index order: each
+// cell's previous byte takes its value, and its value becomes the low byte of
 // (c0 * neighbour sum + (c1 + c2) * value - c2 * previous) >> 10.
 void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2);
 
@@ -25,5 +27,7 @@ enum class brain_mode : std::uint8_t {
 };
 
 // The brain pass over all beings in slot order: each picks its awake or asleep triple, takes
-// two draws for one noise cell and steps, unless that triple is the frozen (0, 1024, 0).
-void brains_cycle(world& w, brain_mode mode);
+// two draws for one noise cell and steps, unless that triple is the frozen (0, 1024, 0). Runs
+// on `workers` (none: on the calling thread, with the best kernel); the bytes never depend on
+// the workers.
+void brains_cycle(world& w, brain_mode mode, brain_workers* workers = nullptr);

@@ -1,6 +1,5 @@
 #include "beings/brain_cells.h"
 
-#include <cstddef>
 #include <cstring>
 
 #include "beings/being.h"
@@ -8,35 +7,62 @@
 
 namespace {
 
-std::uint8_t* grid_of(const world& w, std::uint32_t slot) {
-  return brain_region(w, w.beings[slot].brain);
+brain_lane lane_of_region(const world& w, std::uint32_t region) {
+  return brain_store_lane(w.brain_store, w.max_beings, region);
+}
+
+brain_lane lane_of(const world& w, std::uint32_t slot) {
+  return lane_of_region(w, w.beings[slot].brain);
+}
+
+void lane_copy_out(const brain_lane& lane, std::uint8_t* out) {
+  for (std::uint32_t i = 0; i < brain_cell_count; ++i) {
+    out[i] = lane.current[std::size_t{i} * lane.stride];
+    out[brain_cell_count + i] = lane.previous[std::size_t{i} * lane.stride];
+  }
 }
 
 }  // namespace
 
 std::uint8_t brain_cell_read(const world& w, std::uint32_t slot, std::uint32_t index) {
-  return grid_of(w, slot)[index & (brain_cell_count - 1)];
+  const brain_lane lane = lane_of(w, slot);
+  return lane.current[std::size_t{index & (brain_cell_count - 1)} * lane.stride];
 }
 
 void brain_cell_write(world& w, std::uint32_t slot, std::uint32_t index, std::uint8_t value) {
-  grid_of(w, slot)[index & (brain_cell_count - 1)] = value;
+  const brain_lane lane = lane_of(w, slot);
+  lane.current[std::size_t{index & (brain_cell_count - 1)} * lane.stride] = value;
 }
 
 void brain_grid_copy_out(const world& w, std::uint32_t slot, std::uint8_t* out) {
-  std::memcpy(out, grid_of(w, slot), brain_grid_size);
+  lane_copy_out(lane_of(w, slot), out);
 }
 
 void brain_grid_copy_in(world& w, std::uint32_t slot, const std::uint8_t* in) {
-  std::memcpy(grid_of(w, slot), in, brain_grid_size);
+  const brain_lane lane = lane_of(w, slot);
+  for (std::uint32_t i = 0; i < brain_cell_count; ++i) {
+    lane.current[std::size_t{i} * lane.stride] = in[i];
+    lane.previous[std::size_t{i} * lane.stride] = in[brain_cell_count + i];
+  }
+}
+
+void brain_region_copy_out(const world& w, std::uint32_t region, std::uint8_t* out) {
+  lane_copy_out(lane_of_region(w, region), out);
 }
 
 void brains_clear(world& w) {
-  std::memset(w.brain_store, 0, static_cast<std::size_t>(w.max_beings) * brain_grid_size);
+  std::memset(w.brain_store, 0, brain_store_size(w));
 }
 
 std::uint64_t brain_store_hash(const world& w, std::uint64_t hash) {
-  const std::uint8_t* p = w.brain_store;
-  const std::size_t length = static_cast<std::size_t>(w.max_beings) * brain_grid_bytes;
-  for (std::size_t i = 0; i < length; ++i) hash = (hash ^ p[i]) * 0x100000001B3ull;
+  std::uint8_t grid[brain_grid_size];
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+    lane_copy_out(lane_of_region(w, r), grid);
+    for (std::uint8_t byte : grid) hash = (hash ^ byte) * 0x100000001B3ull;
+  }
   return hash;
+}
+
+std::size_t brain_store_size(const world& w) {
+  return brain_store_bytes(w.brain_store, w.max_beings);
 }

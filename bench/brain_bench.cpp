@@ -1,4 +1,6 @@
-// The brain pass: one brain stepped alone, and the pass over a world of 22 and of 89 beings.
+// The brain pass: one brain stepped alone; the pass over a world of 22 and of 89 beings, on one
+// thread, beside the plain pass of bench/naive_brain.h over the same world; one band of the
+// store with each kernel.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -6,6 +8,8 @@
 #include <vector>
 
 #include "beings/brain.h"
+#include "beings/brain_kernel.h"
+#include "bench/naive_brain.h"
 #include "core/random.h"
 #include "land/landscape.h"
 #include "world/first_generation.h"
@@ -30,8 +34,9 @@ void brain_step_one(benchmark::State& state) {
 }
 BENCHMARK(brain_step_one);
 
-// A world of all land at midday, filled by first-generation births.
-void brains_cycle_world(benchmark::State& state) {
+// A world of all land at midday, filled by first-generation births; `naive` times the plain
+// pass over copies of its grids instead of the engine's pass.
+void brains_cycle_world(benchmark::State& state, bool naive) {
   simulation sim;
   if (world_allocate(sim) == nullptr) {
     state.SkipWithError("no world block");
@@ -47,15 +52,60 @@ void brains_cycle_world(benchmark::State& state) {
     world_block_release(sim);
     return;
   }
+  std::vector<std::uint8_t> grids(std::size_t{wanted} * brain_grid_size);
+  std::vector<random_seed> seeds(wanted);
+  for (std::uint32_t i = 0; i < wanted; ++i) {
+    brain_grid_copy_out(w, i, grids.data() + std::size_t{i} * brain_grid_size);
+    seeds[i] = w.beings[i].seed;
+  }
   for (auto _ : state) {
-    brains_cycle(w, brain_mode::triple);
+    if (naive) {
+      naive_brains_cycle(w, 3, grids.data(), seeds.data());
+    } else {
+      brains_cycle(w, brain_mode::triple);
+    }
     benchmark::ClobberMemory();
   }
   state.counters["beings"] = wanted;
   state.counters["being_cycles_per_second"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * wanted, benchmark::Counter::kIsRate);
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * wanted * brain_cell_count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   world_block_release(sim);
 }
-BENCHMARK(brains_cycle_world)->Arg(22)->Arg(89)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(brains_cycle_world, fast, false)->Arg(22)->Arg(89)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(brains_cycle_world, naive, true)->Arg(22)->Arg(89)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// One band of the store alone: 16 or 8 brains in lock-step, with each kernel.
+void brain_band_step(benchmark::State& state) {
+  const auto lanes = static_cast<std::uint32_t>(state.range(0));
+  const auto kind = static_cast<brain_kernel_kind>(state.range(1));
+  if (!brain_kernel_runs(kind)) {
+    state.SkipWithError("this processor lacks the kernel's instructions");
+    return;
+  }
+  std::vector<std::uint8_t> band(std::size_t{lanes} * 2 * brain_cell_count + 64);
+  std::uint32_t x = 12345;
+  for (std::uint8_t& cell : band) {
+    x = x * 1103515245u + 12345u;
+    cell = static_cast<std::uint8_t>(x >> 24);
+  }
+  std::vector<brain_lane_weights> weights(lanes, brain_lane_weights_make(171, 0, 146));
+  std::uint8_t* current = band.data();
+  std::uint8_t* previous = current + std::size_t{lanes} * brain_cell_count + 64;
+  for (auto _ : state) {
+    brain_lanes_step(kind, current, previous, lanes, lanes, lanes, weights.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * lanes * brain_cell_count,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(brain_band_step)->ArgsProduct({{16, 8}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

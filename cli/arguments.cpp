@@ -12,6 +12,7 @@
 #include "cli/program_version.h"
 #include "cli/run_outputs.h"
 #include "files/world_file.h"
+#include "io/thread_count.h"
 #include "world/world_block.h"
 
 namespace {
@@ -49,7 +50,7 @@ std::uint64_t whole_number(const std::string& text) {
 
 struct number_texts {
   std::string seed, cycles, days, stats_every, save_every, snapshot_every, bench_beings,
-      bench_cycles;
+      bench_cycles, threads, bench_threads;
 };
 
 // Two outputs into one file would leave only the one written last.
@@ -245,6 +246,12 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
                    "sheet-<cycle>.png with the cycle zero-padded so that the names sort")
       ->type_name("N")
       ->check(whole_number_check(1, count_most));
+  run_command
+      ->add_option("--threads", numbers.threads,
+                   "threads for the brain pass, 1 to 64; the results never depend on it "
+                   "(default: VELDMOOR_THREADS, else the processor's threads up to 8)")
+      ->type_name("N")
+      ->check(whole_number_check(1, thread_count_most));
   run_command->add_flag("--quiet", run.quiet,
                         "no progress bar and no summary line at the end (the bar is drawn on "
                         "standard error only when it is a terminal)");
@@ -264,6 +271,12 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       ->add_option("--cycles", numbers.bench_cycles, "cycles to measure each time (default: 200)")
       ->type_name("N")
       ->check(whole_number_check(1, count_most));
+  bench_command
+      ->add_option("--threads", numbers.bench_threads,
+                   "threads for the brain pass, 1 to 64 (default: VELDMOOR_THREADS, else the "
+                   "processor's threads up to 8)")
+      ->type_name("N")
+      ->check(whole_number_check(1, thread_count_most));
 
   // Without this the parser would only say that a command is missing.
   if (argc >= 2 && argv[1][0] != '-' && std::string(argv[1]) != "run" &&
@@ -328,6 +341,9 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
     if (!numbers.stats_every.empty()) {
       run.stats_every = static_cast<std::uint32_t>(whole_number(numbers.stats_every));
     }
+    if (!numbers.threads.empty()) {
+      run.threads = static_cast<std::uint32_t>(whole_number(numbers.threads));
+    }
     if (outputs_distinct(run) != 0) return exit_bad_arguments;
   } else {
     parsed.command = command_kind::bench;
@@ -335,6 +351,9 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       parsed.bench.beings = static_cast<std::uint32_t>(whole_number(numbers.bench_beings));
     }
     if (!numbers.bench_cycles.empty()) parsed.bench.cycles = whole_number(numbers.bench_cycles);
+    if (!numbers.bench_threads.empty()) {
+      parsed.bench.threads = static_cast<std::uint32_t>(whole_number(numbers.bench_threads));
+    }
   }
   return -1;
 }

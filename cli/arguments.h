@@ -28,12 +28,14 @@ struct run_options {
   std::uint64_t save_every = 0;      // 0: --save only at the end
   std::string snapshot;              // folder of the pictures of the views; empty for none
   std::uint64_t snapshot_every = 0;  // a sheet every this many cycles; 0 for none
+  std::uint32_t threads = 0;         // 0: VELDMOOR_THREADS, or the default
   bool quiet = false;
 };
 
 struct bench_options {
   std::uint32_t beings = 0;  // 0: measure the two usual populations, 22 and 89
   std::uint64_t cycles = 200;
+  std::uint32_t threads = 0;  // 0: VELDMOOR_THREADS, or the default
 };
 
 enum class command_kind { none, run, bench };

@@ -3,13 +3,22 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "beings/being.h"
+#include "beings/brain.h"
+#include "beings/brain_workers.h"
+#include "beings/refresh_flags.h"
+#include "bench/naive_brain.h"
+#include "cli/brain_threads.h"
 #include "cli/engine_errors.h"
 #include "cli/exit_status.h"
 #include "cli/messages.h"
 #include "core/random.h"
+#include "display/views.h"
 #include "world/first_generation.h"
 #include "world/world_cycle.h"
+#include "world/world_frame.h"
 #include "world/world_open.h"
 
 namespace {
@@ -41,6 +50,74 @@ int world_fill(simulation& sim, std::uint32_t beings, bool first) {
   return exit_done;
 }
 
+using bench_clock = std::chrono::steady_clock;
+
+double seconds_since(bench_clock::time_point start) {
+  return std::chrono::duration<double>(bench_clock::now() - start).count();
+}
+
+// Seconds per being-cycle of the brain pass alone, over `cycles` passes.
+double pass_time(simulation& sim, brain_workers* workers, std::uint64_t cycles) {
+  world& w = sim.w;
+  const auto start = bench_clock::now();
+  for (std::uint64_t c = 0; c < cycles; ++c) brains_cycle(w, sim.engine.brain_mode, workers);
+  return seconds_since(start) / (static_cast<double>(cycles) * w.number_beings);
+}
+
+// The same for the plain pass, on copies of the grids and seeds.
+double naive_time(const simulation& sim, std::uint64_t cycles) {
+  const world& w = sim.w;
+  std::vector<std::uint8_t> grids(std::size_t{w.number_beings} * brain_grid_size);
+  std::vector<random_seed> seeds(w.number_beings);
+  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
+    brain_grid_copy_out(w, i, grids.data() + std::size_t{i} * brain_grid_size);
+    seeds[i] = w.beings[i].seed;
+  }
+  const auto mode = static_cast<std::uint8_t>(sim.engine.brain_mode);
+  const auto start = bench_clock::now();
+  for (std::uint64_t c = 0; c < cycles; ++c) {
+    naive_brains_cycle(w, mode, grids.data(), seeds.data());
+  }
+  return seconds_since(start) / (static_cast<double>(cycles) * w.number_beings);
+}
+
+// Seconds a frame takes to compose all four views, the weather shown, over `frames` frames.
+double frame_time(simulation& sim, std::uint64_t frames) {
+  constexpr std::uint8_t all_views = refresh_meters | refresh_brain | refresh_terrain | refresh_map;
+  brain_view_state view = {0, 118, 0};
+  const view_buffers buffers = world_view_buffers(sim);
+  const auto start = bench_clock::now();
+  for (std::uint64_t f = 0; f < frames; ++f) {
+    views_compose(sim.w, buffers, view, compose_clock{static_cast<std::uint32_t>(f), 0}, all_views,
+                  1);
+  }
+  return seconds_since(start) / static_cast<double>(frames);
+}
+
+// The brain pass alone on the world as the cycles left it, on the workers and on one thread,
+// the plain pass beside them, and the drawing of a frame against a whole cycle.
+void pass_figures(simulation& sim, brain_workers* workers, std::uint64_t cycles,
+                  double cycle_seconds) {
+  const double cell = brain_cell_count;
+  const std::uint32_t threads = brain_workers_threads(workers);
+  const double threaded = pass_time(sim, workers, cycles);
+  const double alone = pass_time(sim, nullptr, cycles);
+  const double naive = naive_time(sim, cycles / 20 > 2 ? cycles / 20 : 2);
+  const double frame = frame_time(sim, cycles / 4 > 2 ? cycles / 4 : 2);
+  std::printf(
+      "  brain pass, %u threads: %.0f being-cycles per second, %.3f ns per cell, %.1f x the "
+      "plain pass\n",
+      threads, 1 / threaded, 1e9 * threaded / cell, naive / threaded);
+  std::printf(
+      "  brain pass, 1 thread: %.0f being-cycles per second, %.3f ns per cell, %.1f x the plain "
+      "pass\n",
+      1 / alone, 1e9 * alone / cell, naive / alone);
+  std::printf("  plain pass: %.0f being-cycles per second, %.3f ns per cell\n", 1 / naive,
+              1e9 * naive / cell);
+  std::printf("  views_compose, all four views: %.3f ms a frame, %.2f of a cycle\n", 1e3 * frame,
+              cycle_seconds > 0 ? frame / cycle_seconds : 0);
+}
+
 }  // namespace
 
 int bench_command(const bench_options& options) {
@@ -49,11 +126,26 @@ int bench_command(const bench_options& options) {
   std::size_t count = options.beings == 0 ? 2 : 1;
 
   simulation sim;
+  if (world_open(sim, open_mode::start, bench_seed) == nullptr) {
+    message_print("cannot obtain the memory for a world");
+    return exit_failed;
+  }
+  brain_workers* workers = cli_brain_threads_start(sim, options.threads);
+  std::printf(
+      "brain pass on %u %s (%s kernel)\n", brain_workers_threads(workers),
+      brain_workers_threads(workers) == 1 ? "thread" : "threads",
+      workers != nullptr && workers->kernel == brain_kernel_kind::avx2 ? "AVX2" : "portable");
+  // Opening a new world: the island, the weather and the first beings.
+  constexpr int opens = 5;
+  const auto open_start = bench_clock::now();
+  for (int k = 0; k < opens; ++k) {
+    world_open(sim, open_mode::fresh, bench_seed + static_cast<std::uint32_t>(k));
+  }
+  std::printf("world_open: %.2f ms\n", 1e3 * seconds_since(open_start) / opens);
+
   int status = exit_done;
-  bool first = true;
   for (std::size_t k = 0; k < count && status == exit_done; ++k) {
-    status = world_fill(sim, populations[k], first);
-    first = false;
+    status = world_fill(sim, populations[k], false);
     if (status != exit_done) break;
     engine_errors_restart(sim.w.report);
 
@@ -75,8 +167,10 @@ int bench_command(const bench_options& options) {
         populations[k], populations[k] == 1 ? "being" : "beings",
         static_cast<unsigned long long>(options.cycles), options.cycles == 1 ? "cycle" : "cycles",
         being_cycles, seconds, rate, at_end, at_end == 1 ? "being" : "beings");
+    pass_figures(sim, workers, options.cycles, seconds / static_cast<double>(options.cycles));
     std::fflush(stdout);
   }
+  cli_brain_threads_stop(sim, workers);
   if (sim.engine.block != nullptr) world_release(sim);
   return status;
 }

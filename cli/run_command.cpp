@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "cli/brain_threads.h"
 #include "cli/engine_errors.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
@@ -146,7 +147,9 @@ int run_command(const run_options& options) {
   run_log_file log_file;
   log_file.fixed_path = options.trace;
   run_log_sink_set(sim.w.report.log, run_log_file_sink(log_file));
+  brain_workers* workers = cli_brain_threads_start(sim, options.threads);
   const int status = run_world(sim, options, outputs, seed);
+  cli_brain_threads_stop(sim, workers);
   // the log closes before its file record goes
   run_log_sink_set(sim.w.report.log, {});
   return status;

@@ -8,14 +8,15 @@
 
 namespace {
 
-// The brain store starts on this boundary, so the brain pass's vector loads of whole planes
-// never straddle a cache line. The padding comes out of the block's spare bytes at every size
-// the block is requested in, so the slot counts stay 90, 66 and 48.
+// The brain store starts on this boundary, so the brain pass's vector loads of whole rows
+// never straddle a cache line. The padding, and the store's spacing between its bands, come
+// out of the block's spare bytes at every size the block is requested in, so the slot counts
+// stay 90, 66 and 48.
 constexpr std::uintptr_t brain_store_alignment = 64;
-constexpr std::uint32_t padding_most = brain_store_alignment - 1;
 constexpr bool block_spares_padding(std::uint32_t request) {
   const std::uint32_t slots = (request - being_table_offset) / being_slot_bytes;
-  return request - being_table_offset - slots * being_slot_bytes >= padding_most;
+  return being_table_offset + std::size_t{slots} * sizeof(being) + brain_store_extent(slots) <=
+         request;
 }
 static_assert(block_spares_padding(block_first_request));
 static_assert(block_spares_padding(block_first_request * 3 / 4));
@@ -67,8 +68,7 @@ std::uint8_t* view_buffer_at(const simulation& sim, view_number view) {
 
 std::size_t world_block_bytes_used(const simulation& sim) {
   const world& w = sim.w;
-  return static_cast<std::size_t>(w.brain_store - sim.engine.block) +
-         static_cast<std::size_t>(w.max_beings) * brain_grid_bytes;
+  return static_cast<std::size_t>(w.brain_store - sim.engine.block) + brain_store_size(w);
 }
 
 void world_block_release(simulation& sim) {

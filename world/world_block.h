@@ -7,8 +7,9 @@
 //   140864  landscape record (16 bytes), then its topography at 140880
 //   206416  weather grid (131076 bytes)
 //   337492  being table, max_beings x 40 bytes
-//           brain store, max_beings x 65536 bytes, from the next 64-byte boundary of memory
-//           (0..63 bytes of padding); slot i starts out owning region i
+//           brain store, max_beings x 65536 bytes and a little spacing (beings/brain_cells.h,
+//           brain_store_extent), from the next 64-byte boundary of memory (0..63 bytes of
+//           padding); slot i starts out owning region i
 // The block is zero-filled when it is obtained, so a run depends on its seed alone.
 #pragma once
 

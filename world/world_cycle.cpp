@@ -36,7 +36,7 @@ std::uint8_t world_step(simulation& sim) {
   engine_values& engine = sim.engine;
 
   // The brains step first, on the state the previous cycle left.
-  brains_cycle(w, engine.brain_mode);
+  brains_cycle(w, engine.brain_mode, engine.workers);
   weather_step(w.report, w.weather);
   weather_step(w.report, w.weather);
   land_clock_tick(w.report, w.land);

@@ -68,6 +68,23 @@ TEST(CliRun, EqualSeedsWriteIdenticalFiles) {
   }
 }
 
+TEST(CliRun, ThreadCountsWriteIdenticalFiles) {
+  std::string saved[2], brains[2];
+  const char* counts[2] = {"1", "8"};
+  for (int k = 0; k < 2; ++k) {
+    temp_directory dir;
+    cli_result r = cli_run(dir.path, {"run", "--seed", "77", "--cycles", "600", "--threads",
+                                      counts[k], "--save", "w.vld", "--dump-brains", "b.bin"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    saved[k] = cli_file_text(dir.path / "w.vld");
+    brains[k] = cli_file_text(dir.path / "b.bin");
+  }
+  EXPECT_FALSE(saved[0].empty());
+  EXPECT_GT(brains[0].size(), 65536u);
+  EXPECT_TRUE(saved[0] == saved[1]) << "the saved worlds differ between 1 and 8 threads";
+  EXPECT_TRUE(brains[0] == brains[1]) << "the brain dumps differ between 1 and 8 threads";
+}
+
 TEST(CliRun, OutputsDescribeTheSameWorld) {
   temp_directory dir;
   cli_result r = cli_run(dir.path, two_days);

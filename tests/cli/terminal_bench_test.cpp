@@ -47,26 +47,48 @@ TEST(CliTerminal, MessagesTakeTheBarsLine) {
   EXPECT_EQ(refused.out.find("cycle 0 of 10"), std::string::npos) << refused.out;
 }
 
+// The lines that open a population's figures; the brain pass's lines follow each.
+std::vector<std::string> population_lines(const std::string& out) {
+  std::vector<std::string> found;
+  for (const std::string& line : cli_lines(out)) {
+    if (line.find(" beings: ") != std::string::npos || line.find(" being: ") != std::string::npos)
+      found.push_back(line);
+  }
+  return found;
+}
+
 TEST(CliBench, OneLinePerPopulation) {
   temp_directory dir;
-  cli_result r = cli_run(dir.path, {"bench", "--beings", "5", "--cycles", "4"});
+  cli_result r = cli_run(dir.path, {"bench", "--beings", "5", "--cycles", "4", "--threads", "2"});
   ASSERT_EQ(r.status, 0) << r.err;
-  std::vector<std::string> lines = cli_lines(r.out);
+  std::vector<std::string> lines = population_lines(r.out);
   ASSERT_EQ(lines.size(), 1u) << r.out;
   EXPECT_EQ(lines[0].rfind("5 beings: 4 cycles, ", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find("being-cycles per second"), std::string::npos) << lines[0];
+  EXPECT_NE(r.out.find("brain pass on 2 threads"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("brain pass, 1 thread: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("x the plain pass"), std::string::npos) << r.out;
 
   // one of each in the singular
   cli_result one = cli_run(dir.path, {"bench", "--beings", "1", "--cycles", "1"});
   ASSERT_EQ(one.status, 0) << one.err;
-  EXPECT_EQ(one.out.rfind("1 being: 1 cycle, ", 0), 0u) << one.out;
+  lines = population_lines(one.out);
+  ASSERT_EQ(lines.size(), 1u) << one.out;
+  EXPECT_EQ(lines[0].rfind("1 being: 1 cycle, ", 0), 0u) << one.out;
 
   cli_result usual = cli_run(dir.path, {"bench", "--cycles", "2"});
   ASSERT_EQ(usual.status, 0) << usual.err;
-  lines = cli_lines(usual.out);
+  lines = population_lines(usual.out);
   ASSERT_EQ(lines.size(), 2u) << usual.out;
   EXPECT_EQ(lines[0].rfind("22 beings: 2 cycles, ", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind("89 beings: 2 cycles, ", 0), 0u) << lines[1];
+}
+
+TEST(CliBench, ThreadCountOutOfRangeIsRefused) {
+  temp_directory dir;
+  cli_result bad = cli_run(dir.path, {"bench", "--threads", "0"});
+  EXPECT_EQ(bad.status, 2) << bad.err;
+  EXPECT_NE(bad.err.find("--threads"), std::string::npos) << bad.err;
 }
 
 }  // namespace

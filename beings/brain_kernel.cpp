@@ -1,0 +1,566 @@
+#include "beings/brain_kernel.h"
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+// The helpers below pass wide vectors by value; they are always inlined, so no call between
+// differently compiled code ever uses the vector ABI the warning is about.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace {
+
+constexpr std::uint32_t cells = 32768;
+constexpr std::uint32_t ring_mask = cells - 1;
+constexpr std::uint32_t row = 32;
+constexpr std::uint32_t plane = 1024;
+constexpr std::uint32_t sum_scale = 14;
+constexpr std::uint32_t byte_shift = 24;
+
+// One vector lane per brain, in parts of at most 8 lanes: 8 lanes of 32 bits fill one AVX2
+// register (two SSE2 ones), and wider vectors than the target has compile poorly.
+template <std::uint32_t width>
+struct vectors {
+  typedef std::uint32_t u32 __attribute__((vector_size(4 * width)));
+  typedef std::uint16_t u16 __attribute__((vector_size(2 * width)));
+  typedef std::uint8_t u8 __attribute__((vector_size(width)));
+  typedef std::uint8_t u8x4 __attribute__((vector_size(4 * width)));
+};
+
+template <std::uint32_t width>
+[[gnu::always_inline]] inline typename vectors<width>::u8 bytes_load(const std::uint8_t* at) {
+  typename vectors<width>::u8 v;
+  std::memcpy(&v, at, width);
+  return v;
+}
+
+template <std::uint32_t width>
+[[gnu::always_inline]] inline typename vectors<width>::u16 wide_load(const std::uint8_t* at) {
+  return __builtin_convertvector(bytes_load<width>(at), typename vectors<width>::u16);
+}
+
+// Bytes to 32 bits by way of 16, which the compiler turns into two widening moves; straight
+// to 32 bits it converts lane by lane.
+template <std::uint32_t width>
+[[gnu::always_inline]] inline typename vectors<width>::u32 wide32(
+    const typename vectors<width>::u8& bytes) {
+  return __builtin_convertvector(__builtin_convertvector(bytes, typename vectors<width>::u16),
+                                 typename vectors<width>::u32);
+}
+
+// The top byte of every 32-bit lane.
+template <std::uint32_t width>
+[[gnu::always_inline]] inline typename vectors<width>::u8 top_bytes(
+    const typename vectors<width>::u32& x) {
+  const auto bytes = reinterpret_cast<const typename vectors<width>::u8x4&>(x);
+  static_assert(width == 8);
+  return __builtin_shufflevector(bytes, bytes, 3, 7, 11, 15, 19, 23, 27, 31);
+}
+
+// The sweep's state for one part of the lanes: their weights and the new value of the cell
+// before.
+template <std::uint32_t width>
+struct sweep_part {
+  typename vectors<width>::u32 neighbours, value, previous, left;
+  typename vectors<width>::u8 keep;
+  std::uint32_t own;  // the bytes of each row this part writes: its lanes in the band
+};
+
+// Cell i of one part. The neighbours are read from memory as they stand, so those below i
+// (around the ring) are already new and those above still old, as the in-place sweep demands;
+// the one before, i - 1, comes from the register. `wrap` takes indices around the ring, which
+// only the first and the last plane need.
+template <std::uint32_t width, bool wrap>
+[[gnu::always_inline]] inline void part_step(sweep_part<width>& s, std::uint8_t* current,
+                                             std::uint8_t* previous, std::size_t stride,
+                                             std::uint32_t i) {
+  using v = vectors<width>;
+  const std::uint32_t mask = wrap ? ring_mask : ~std::uint32_t{0};
+  const typename v::u16 others = wide_load<width>(current + ((i + 1) & mask) * stride) +
+                                 wide_load<width>(current + ((i + row) & mask) * stride) +
+                                 wide_load<width>(current + ((i - row) & mask) * stride) +
+                                 wide_load<width>(current + ((i + plane) & mask) * stride) +
+                                 wide_load<width>(current + ((i - plane) & mask) * stride);
+  std::uint8_t* here = current + i * stride;
+  std::uint8_t* before = previous + i * stride;
+  const typename v::u8 value = bytes_load<width>(here);
+  const typename v::u8 old = bytes_load<width>(before);
+  // Weight x left + weight x others = weight x (left + others) mod 2^32: one multiply.
+  const typename v::u32 sum =
+      s.neighbours * (s.left + __builtin_convertvector(others, typename v::u32)) +
+      s.value * wide32<width>(value) - s.previous * wide32<width>(old);
+  s.left = sum >> byte_shift;
+  const typename v::u8 result = top_bytes<width>(sum);
+  const typename v::u8 kept = (value & s.keep) | (old & ~s.keep);
+  if (s.own == width) {
+    std::memcpy(here, &result, width);
+    std::memcpy(before, &kept, width);
+  } else {
+    std::memcpy(here, &result, s.own);
+    std::memcpy(before, &kept, s.own);
+  }
+}
+
+template <std::uint32_t width>
+[[gnu::always_inline]] inline void part_start(sweep_part<width>& s, const std::uint8_t* current,
+                                              std::size_t stride, const brain_lane_weights* weights,
+                                              std::uint32_t own) {
+  s.own = own;
+  for (std::uint32_t k = 0; k < width; ++k) {
+    s.neighbours[k] = weights[k].neighbours;
+    s.value[k] = weights[k].value;
+    s.previous[k] = weights[k].previous;
+    s.keep[k] = weights[k].keep;
+  }
+  // Cell 0's left neighbour is the last cell, still old.
+  s.left = wide32<width>(bytes_load<width>(current + (cells - 1) * stride));
+}
+
+// `parts` parts of `width` lanes side by side: their chains through the left neighbour overlap.
+template <std::uint32_t width, std::uint32_t parts, bool wrap>
+[[gnu::always_inline]] inline void cell_step(sweep_part<width>* s, std::uint8_t* current,
+                                             std::uint8_t* previous, std::size_t stride,
+                                             std::uint32_t i) {
+  part_step<width, wrap>(s[0], current, previous, stride, i);
+  if constexpr (parts == 2)
+    part_step<width, wrap>(s[1], current + width, previous + width, stride, i);
+}
+
+template <std::uint32_t width, std::uint32_t parts>
+[[gnu::always_inline]] inline void vector_sweep(std::uint8_t* current, std::uint8_t* previous,
+                                                std::size_t stride,
+                                                const brain_lane_weights* weights,
+                                                std::uint32_t own) {
+  sweep_part<width> s[parts];
+  for (std::uint32_t j = 0; j < parts; ++j) {
+    const std::uint32_t before = j * width;
+    const std::uint32_t part_own = own <= before ? 0 : own - before < width ? own - before : width;
+    part_start<width>(s[j], current + before, stride, weights + before, part_own);
+  }
+  for (std::uint32_t i = 0; i < plane; ++i) {
+    cell_step<width, parts, true>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = plane; i < cells - plane; ++i) {
+    cell_step<width, parts, false>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = cells - plane; i < cells; ++i) {
+    cell_step<width, parts, true>(s, current, previous, stride, i);
+  }
+}
+
+// One or two lanes in plain integers, the lanes' chains side by side.
+template <std::uint32_t lanes>
+[[gnu::always_inline]] inline void scalar_cell(std::uint32_t* left, std::uint8_t* current,
+                                               std::uint8_t* previous, std::size_t stride,
+                                               const brain_lane_weights* weights, std::uint32_t i,
+                                               std::uint32_t mask) {
+  for (std::uint32_t k = 0; k < lanes; ++k) {
+    const brain_lane_weights& w = weights[k];
+    const std::uint32_t others =
+        std::uint32_t{current[((i + 1) & mask) * stride + k]} +
+        current[((i + row) & mask) * stride + k] + current[((i - row) & mask) * stride + k] +
+        current[((i + plane) & mask) * stride + k] + current[((i - plane) & mask) * stride + k];
+    std::uint8_t& here = current[i * stride + k];
+    std::uint8_t& before = previous[i * stride + k];
+    const std::uint8_t value = here;
+    const std::uint32_t sum =
+        w.neighbours * (left[k] + others) + w.value * value - w.previous * before;
+    left[k] = sum >> byte_shift;
+    here = static_cast<std::uint8_t>(left[k]);
+    before = static_cast<std::uint8_t>((value & w.keep) | (before & ~w.keep));
+  }
+}
+
+template <std::uint32_t lanes>
+[[gnu::always_inline]] inline void scalar_sweep(std::uint8_t* current, std::uint8_t* previous,
+                                                std::size_t stride,
+                                                const brain_lane_weights* weights) {
+  std::uint32_t left[lanes];
+  for (std::uint32_t k = 0; k < lanes; ++k) left[k] = current[(cells - 1) * stride + k];
+  for (std::uint32_t i = 0; i < plane; ++i) {
+    scalar_cell<lanes>(left, current, previous, stride, weights, i, ring_mask);
+  }
+  for (std::uint32_t i = plane; i < cells - plane; ++i) {
+    scalar_cell<lanes>(left, current, previous, stride, weights, i, ~std::uint32_t{0});
+  }
+  for (std::uint32_t i = cells - plane; i < cells; ++i) {
+    scalar_cell<lanes>(left, current, previous, stride, weights, i, ring_mask);
+  }
+}
+
+[[gnu::always_inline]] inline void lanes_sweep_at(std::uint32_t count, std::uint8_t* current,
+                                                  std::uint8_t* previous, std::size_t stride,
+                                                  std::uint32_t own,
+                                                  const brain_lane_weights* weights) {
+  switch (count) {
+    case 16:
+      vector_sweep<8, 2>(current, previous, stride, weights, own);
+      break;
+    case 8:
+      vector_sweep<8, 1>(current, previous, stride, weights, own);
+      break;
+    case 1:
+      scalar_sweep<1>(current, previous, stride, weights);
+      break;
+    default:
+      break;
+  }
+}
+
+void lanes_step_portable(std::uint32_t count, std::uint8_t* current, std::uint8_t* previous,
+                         std::size_t stride, std::uint32_t own, const brain_lane_weights* weights) {
+  lanes_sweep_at(count, current, previous, stride, own, weights);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VELDMOOR_BRAIN_AVX2 1
+// The AVX2 kernel, written out in intrinsics: eight lanes of 32 bits fill a register, a byte
+// row widens as it loads, and the new bytes pack back with saturation (every value is below
+// 256 after the shift, so the packs are exact).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+struct avx2_part {
+  __m256i neighbours, value, previous, left;
+  __m128i keep;
+  std::uint32_t own;  // the bytes of each row this part writes: its lanes in the band
+  // For weights of value and previous below 2^15: (c1 + c2, -c2) a lane, as 16-bit pairs.
+  __m256i pairs;
+};
+
+// Whether each of the 8 lanes' value weight c1 + c2 and previous weight c2 are below 2^15,
+// so that c1 + c2 times the value less c2 times the previous comes from one 16-bit
+// multiply-add (the birth triples and the frozen one are all such); the pairs if so.
+[[gnu::always_inline]] inline bool avx2_pairs_make(const brain_lane_weights* w, __m256i& pairs) {
+  alignas(32) std::int16_t words[16];
+  for (std::uint32_t k = 0; k < 8; ++k) {
+    const std::uint32_t value = w[k].value >> sum_scale;
+    const std::uint32_t previous = w[k].previous >> sum_scale;
+    if (value >= 32768 || previous >= 32768) return false;
+    words[2 * k] = static_cast<std::int16_t>(value);
+    words[2 * k + 1] = static_cast<std::int16_t>(-static_cast<std::int32_t>(previous));
+  }
+  pairs = _mm256_load_si256(reinterpret_cast<const __m256i*>(words));
+  return true;
+}
+
+// Value and previous bytes of 8 lanes, interleaved, as 16-bit pairs: one multiply-add; the
+// exact difference is scaled like the rest of the sum.
+[[gnu::always_inline]] inline __m256i avx2_pairs_rest(__m128i interleaved, __m256i pairs) {
+  return _mm256_slli_epi32(_mm256_madd_epi16(_mm256_cvtepu8_epi16(interleaved), pairs), sum_scale);
+}
+
+// The first `own` bytes of `bytes` to `at`: a narrow band's row is shorter than the register,
+// and a store into the next row would stall that row's loads, which follow at once.
+[[gnu::always_inline]] inline void avx2_bytes_store(std::uint8_t* at, __m128i bytes,
+                                                    std::uint32_t own) {
+  if (own == 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+    return;
+  }
+  if ((own & 8) != 0) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), bytes);
+    bytes = _mm_srli_si128(bytes, 8);
+    at += 8;
+  }
+  if ((own & 4) != 0) {
+    const std::uint32_t four = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    std::memcpy(at, &four, 4);
+    bytes = _mm_srli_si128(bytes, 4);
+    at += 4;
+  }
+  if ((own & 2) != 0) {
+    const auto two = static_cast<std::uint16_t>(_mm_cvtsi128_si32(bytes));
+    std::memcpy(at, &two, 2);
+    bytes = _mm_srli_si128(bytes, 2);
+    at += 2;
+  }
+  if ((own & 1) != 0) *at = static_cast<std::uint8_t>(_mm_cvtsi128_si32(bytes));
+}
+
+[[gnu::always_inline]] inline __m256i avx2_wide(const std::uint8_t* at) {
+  return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+}
+
+[[gnu::always_inline]] inline __m128i avx2_wide16(const std::uint8_t* at) {
+  return _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)));
+}
+
+[[gnu::always_inline]] inline void avx2_part_start(avx2_part& s, const std::uint8_t* current,
+                                                   std::size_t stride, const brain_lane_weights* w,
+                                                   std::uint32_t own) {
+  s.own = own;
+  alignas(32) std::uint32_t n[8], v[8], p[8];
+  alignas(16) std::uint8_t keep[16] = {};
+  for (std::uint32_t k = 0; k < 8; ++k) {
+    n[k] = w[k].neighbours;
+    v[k] = w[k].value;
+    p[k] = w[k].previous;
+    keep[k] = w[k].keep;
+  }
+
+  s.neighbours = _mm256_load_si256(reinterpret_cast<const __m256i*>(n));
+  s.value = _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
+  s.previous = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+  s.keep = _mm_load_si128(reinterpret_cast<const __m128i*>(keep));
+  s.left = avx2_wide(current + (cells - 1) * stride);
+}
+
+template <bool wrap, bool paired>
+[[gnu::always_inline]] inline void avx2_part_step(avx2_part& s, std::uint8_t* current,
+                                                  std::uint8_t* previous, std::size_t stride,
+                                                  std::uint32_t i) {
+  const std::uint32_t mask = wrap ? ring_mask : ~std::uint32_t{0};
+  // The five neighbours other than i - 1 add up in 16 bits (at most 5 x 255).
+  const __m128i others = _mm_add_epi16(
+      _mm_add_epi16(_mm_add_epi16(avx2_wide16(current + ((i + 1) & mask) * stride),
+                                  avx2_wide16(current + ((i + row) & mask) * stride)),
+                    _mm_add_epi16(avx2_wide16(current + ((i - row) & mask) * stride),
+                                  avx2_wide16(current + ((i + plane) & mask) * stride))),
+      avx2_wide16(current + ((i - plane) & mask) * stride));
+  std::uint8_t* here = current + i * stride;
+  std::uint8_t* before = previous + i * stride;
+  const __m128i value = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(here));
+  const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(before));
+  // Only the add, the multiply and the add after it wait for the cell before.
+  __m256i rest;
+  if constexpr (paired) {
+    rest = avx2_pairs_rest(_mm_unpacklo_epi8(value, old), s.pairs);
+  } else {
+    rest = _mm256_sub_epi32(_mm256_mullo_epi32(s.value, _mm256_cvtepu8_epi32(value)),
+                            _mm256_mullo_epi32(s.previous, _mm256_cvtepu8_epi32(old)));
+  }
+  const __m256i sum = _mm256_add_epi32(
+      _mm256_mullo_epi32(s.neighbours, _mm256_add_epi32(s.left, _mm256_cvtepu16_epi32(others))),
+      rest);
+  s.left = _mm256_srli_epi32(sum, byte_shift);
+  const __m128i words =
+      _mm_packus_epi32(_mm256_castsi256_si128(s.left), _mm256_extracti128_si256(s.left, 1));
+  if (s.own == 8) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(here), _mm_packus_epi16(words, words));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(before), _mm_blendv_epi8(old, value, s.keep));
+  } else {
+    avx2_bytes_store(here, _mm_packus_epi16(words, words), s.own);
+    avx2_bytes_store(before, _mm_blendv_epi8(old, value, s.keep), s.own);
+  }
+}
+
+template <bool paired>
+[[gnu::always_inline]] inline void avx2_part_cells(avx2_part& s, std::uint8_t* current,
+                                                   std::uint8_t* previous, std::size_t stride) {
+  for (std::uint32_t i = 0; i < plane; ++i) {
+    avx2_part_step<true, paired>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = plane; i < cells - plane; ++i) {
+    avx2_part_step<false, paired>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = cells - plane; i < cells; ++i) {
+    avx2_part_step<true, paired>(s, current, previous, stride, i);
+  }
+}
+
+// Eight lanes, one 8-byte row (or fewer lanes of a narrow band) a cell.
+[[gnu::always_inline]] inline void avx2_part_sweep(std::uint8_t* current, std::uint8_t* previous,
+                                                   std::size_t stride,
+                                                   const brain_lane_weights* weights,
+                                                   std::uint32_t own) {
+  avx2_part s;
+  avx2_part_start(s, current, stride, weights, own);
+  if (avx2_pairs_make(weights, s.pairs)) {
+    avx2_part_cells<true>(s, current, previous, stride);
+  } else {
+    avx2_part_cells<false>(s, current, previous, stride);
+  }
+}
+
+// Sixteen lanes, one 16-byte row a cell: the neighbours widen to 16-bit words for all sixteen
+// lanes at once, and the two halves' new bytes pack into one store.
+struct avx2_row {
+  avx2_part low, high;  // lanes 0-7 and 8-15
+  __m128i keep;         // all sixteen lanes
+  std::uint32_t own;    // the bytes of each row the sweep writes
+  // For weights of value and previous below 2^15: (c1 + c2, -c2) a lane, as 16-bit pairs.
+  __m256i pairs_low, pairs_high;
+};
+
+// The pairs of all sixteen lanes, when every lane's weights allow them.
+[[gnu::always_inline]] inline bool avx2_row_pairs(avx2_row& s, const brain_lane_weights* w) {
+  return avx2_pairs_make(w, s.pairs_low) && avx2_pairs_make(w + 8, s.pairs_high);
+}
+
+[[gnu::always_inline]] inline __m256i avx2_row_words(const std::uint8_t* at) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+[[gnu::always_inline]] inline __m256i avx2_half_sum(const avx2_part& s, __m256i others,
+                                                    __m128i value, __m128i old) {
+  // Only the add, the multiply and the add after it wait for the cell before.
+  const __m256i rest = _mm256_sub_epi32(_mm256_mullo_epi32(s.value, _mm256_cvtepu8_epi32(value)),
+                                        _mm256_mullo_epi32(s.previous, _mm256_cvtepu8_epi32(old)));
+  return _mm256_add_epi32(_mm256_mullo_epi32(s.neighbours, _mm256_add_epi32(s.left, others)), rest);
+}
+
+// `fixed` is the stride when the compiler may know it (whole bands of 16), else 0.
+template <bool wrap, std::uint32_t fixed, bool paired>
+[[gnu::always_inline]] inline void avx2_row_step(avx2_row& s, std::uint8_t* current,
+                                                 std::uint8_t* previous, std::size_t stride,
+                                                 std::uint32_t i) {
+  const std::size_t step = fixed != 0 ? fixed : stride;
+  const std::uint32_t mask = wrap ? ring_mask : ~std::uint32_t{0};
+  const __m256i others = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(avx2_row_words(current + ((i + 1) & mask) * step),
+                                        avx2_row_words(current + ((i + row) & mask) * step)),
+                       _mm256_add_epi16(avx2_row_words(current + ((i - row) & mask) * step),
+                                        avx2_row_words(current + ((i + plane) & mask) * step))),
+      avx2_row_words(current + ((i - plane) & mask) * step));
+  std::uint8_t* here = current + i * step;
+  std::uint8_t* before = previous + i * step;
+  const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before));
+  const __m256i others_low = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(others));
+  const __m256i others_high = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(others, 1));
+  if constexpr (paired) {
+    // Value and previous side by side as 16-bit pairs, one multiply-add a half; the exact
+    // difference is scaled like the rest of the sum.
+    const __m256i rest_low = avx2_pairs_rest(_mm_unpacklo_epi8(value, old), s.pairs_low);
+    const __m256i rest_high = avx2_pairs_rest(_mm_unpackhi_epi8(value, old), s.pairs_high);
+    s.low.left = _mm256_srli_epi32(
+        _mm256_add_epi32(
+            _mm256_mullo_epi32(s.low.neighbours, _mm256_add_epi32(s.low.left, others_low)),
+            rest_low),
+        byte_shift);
+    s.high.left = _mm256_srli_epi32(
+        _mm256_add_epi32(
+            _mm256_mullo_epi32(s.high.neighbours, _mm256_add_epi32(s.high.left, others_high)),
+            rest_high),
+        byte_shift);
+  } else {
+    s.low.left = _mm256_srli_epi32(avx2_half_sum(s.low, others_low, value, old), byte_shift);
+    s.high.left = _mm256_srli_epi32(
+        avx2_half_sum(s.high, others_high, _mm_srli_si128(value, 8), _mm_srli_si128(old, 8)),
+        byte_shift);
+  }
+  // The pack gives the words in the order 0-3 8-11 4-7 12-15; the 64-bit permute puts them right.
+  const __m256i words =
+      _mm256_permute4x64_epi64(_mm256_packus_epi32(s.low.left, s.high.left), 0xD8);
+  const std::uint32_t own = fixed != 0 ? 16 : s.own;
+  avx2_bytes_store(
+      here, _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)),
+      own);
+  avx2_bytes_store(before, _mm_blendv_epi8(old, value, s.keep), own);
+}
+
+template <std::uint32_t fixed, bool paired>
+[[gnu::always_inline]] inline void avx2_row_cells(avx2_row& s, std::uint8_t* current,
+                                                  std::uint8_t* previous, std::size_t stride) {
+  for (std::uint32_t i = 0; i < plane; ++i) {
+    avx2_row_step<true, fixed, paired>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = plane; i < cells - plane; ++i) {
+    avx2_row_step<false, fixed, paired>(s, current, previous, stride, i);
+  }
+  for (std::uint32_t i = cells - plane; i < cells; ++i) {
+    avx2_row_step<true, fixed, paired>(s, current, previous, stride, i);
+  }
+}
+
+template <std::uint32_t fixed>
+[[gnu::always_inline]] inline void avx2_row_sweep(std::uint8_t* current, std::uint8_t* previous,
+                                                  std::size_t stride,
+                                                  const brain_lane_weights* weights,
+                                                  std::uint32_t own) {
+  avx2_row s;
+  s.own = own;
+  avx2_part_start(s.low, current, stride, weights, 8);
+  avx2_part_start(s.high, current + 8, stride, weights + 8, 8);
+  alignas(16) std::uint8_t keep[16];
+  for (std::uint32_t k = 0; k < 16; ++k) keep[k] = weights[k].keep;
+  s.keep = _mm_load_si128(reinterpret_cast<const __m128i*>(keep));
+  if (avx2_row_pairs(s, weights)) {
+    avx2_row_cells<fixed, true>(s, current, previous, stride);
+  } else {
+    avx2_row_cells<fixed, false>(s, current, previous, stride);
+  }
+}
+
+// Called only when the processor has AVX2.
+void lanes_step_avx2(std::uint32_t count, std::uint8_t* current, std::uint8_t* previous,
+                     std::size_t stride, std::uint32_t own, const brain_lane_weights* weights) {
+  switch (count) {
+    case 16:
+      if (stride == 16 && own == 16) {
+        avx2_row_sweep<16>(current, previous, stride, weights, own);
+      } else {
+        avx2_row_sweep<0>(current, previous, stride, weights, own);
+      }
+      break;
+    case 8:
+      avx2_part_sweep(current, previous, stride, weights, own);
+      break;
+    case 1:
+      scalar_sweep<1>(current, previous, stride, weights);
+      break;
+    default:
+      break;
+  }
+}
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+}  // namespace
+
+brain_lane_weights brain_lane_weights_make(std::uint16_t c0, std::uint16_t c1, std::uint16_t c2) {
+  return {std::uint32_t{c0} << sum_scale, (std::uint32_t{c1} + c2) << sum_scale,
+          std::uint32_t{c2} << sum_scale, 0xFF};
+}
+
+brain_lane_weights brain_lane_weights_still() {
+  brain_lane_weights k = brain_lane_weights_make(0, 1024, 0);
+  k.keep = 0;
+  return k;
+}
+
+bool brain_kernel_runs(brain_kernel_kind kind) {
+  switch (kind) {
+    case brain_kernel_kind::portable:
+      return true;
+    case brain_kernel_kind::avx2:
+#ifdef VELDMOOR_BRAIN_AVX2
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+brain_kernel_kind brain_kernel_best() {
+  return brain_kernel_runs(brain_kernel_kind::avx2) ? brain_kernel_kind::avx2
+                                                    : brain_kernel_kind::portable;
+}
+
+void brain_lanes_step(brain_kernel_kind kind, std::uint8_t* current, std::uint8_t* previous,
+                      std::uint32_t stride, std::uint32_t width, std::uint32_t owned,
+                      const brain_lane_weights* weights) {
+#ifdef VELDMOOR_BRAIN_AVX2
+  if (kind == brain_kernel_kind::avx2 && brain_kernel_runs(kind)) {
+    lanes_step_avx2(width, current, previous, stride, owned, weights);
+    return;
+  }
+#endif
+  (void)kind;
+  lanes_step_portable(width, current, previous, stride, owned, weights);
+}

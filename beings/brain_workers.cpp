@@ -1,0 +1,145 @@
+#include "beings/brain_workers.h"
+
+#include <chrono>
+#include <new>
+#include <system_error>
+
+namespace {
+
+// How long an idle worker or the waiting caller spins before it sleeps: about one cycle of
+// the world outside the brain pass, so that a worker is still awake for the next pass.
+constexpr auto spin_time = std::chrono::microseconds(400);
+
+void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Spins until `done` says so, for at most spin_time; whether it did.
+template <typename condition>
+bool spin_until(condition done) {
+  const auto deadline = std::chrono::steady_clock::now() + spin_time;
+  for (std::uint32_t k = 1;; ++k) {
+    if (done()) return true;
+    spin_pause();
+    if (k % 64 == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return done();
+      // On a machine with more threads than cores, let the thread we wait for run.
+      std::this_thread::yield();
+    }
+  }
+}
+
+// Takes unit u for `generation` unless a thread of this or a later job has it.
+bool unit_claim(brain_workers& p, std::uint32_t u, std::uint32_t generation) {
+  std::uint32_t seen = p.claimed[u].load(std::memory_order_acquire);
+  while (static_cast<std::int32_t>(generation - seen) > 0) {
+    if (p.claimed[u].compare_exchange_weak(seen, generation, std::memory_order_acq_rel,
+                                           std::memory_order_acquire)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void unit_run(brain_workers& p, std::uint32_t u, std::uint32_t units) {
+  // The job stays as it is until this unit, claimed, is done.
+  p.job.run(p.job.context, u);
+  if (p.units_done.fetch_add(1, std::memory_order_acq_rel) + 1 == units) {
+    p.units_done.notify_all();
+  }
+}
+
+// The units of the job of `generation`: this participant's own first, then any left.
+void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participant,
+                std::uint32_t participants) {
+  const auto generation = static_cast<std::uint32_t>(current >> 32);
+  const auto units = static_cast<std::uint32_t>(current);
+  for (std::uint32_t u = participant; u < units; u += participants) {
+    if (unit_claim(p, u, generation)) unit_run(p, u, units);
+  }
+  for (std::uint32_t u = 0; u < units; ++u) {
+    if (u % participants != participant && unit_claim(p, u, generation)) unit_run(p, u, units);
+  }
+}
+
+void worker_main(brain_workers* p, std::uint32_t participant) {
+  std::uint32_t seen = 0;
+  const auto generation_of = [p] {
+    return static_cast<std::uint32_t>(p->current.load(std::memory_order_acquire) >> 32);
+  };
+  for (;;) {
+    spin_until([&] { return generation_of() != seen; });
+    std::uint64_t now = p->current.load(std::memory_order_acquire);
+    while (static_cast<std::uint32_t>(now >> 32) == seen) {
+      p->current.wait(now, std::memory_order_acquire);
+      now = p->current.load(std::memory_order_acquire);
+    }
+    seen = static_cast<std::uint32_t>(now >> 32);
+    if (p->stopping.load(std::memory_order_acquire)) return;
+    units_work(*p, now, participant, p->threads + 1);
+  }
+}
+
+}  // namespace
+
+std::uint32_t brain_threads_default() {
+  const std::uint32_t hardware = std::thread::hardware_concurrency();
+  if (hardware == 0) return 1;
+  return hardware < brain_threads_default_most ? hardware : brain_threads_default_most;
+}
+
+brain_workers* brain_workers_start(std::uint32_t threads) {
+  auto* p = new (std::nothrow) brain_workers;
+  if (p == nullptr) return nullptr;
+  p->kernel = brain_kernel_best();
+  p->threads = 0;
+  if (threads > brain_threads_most) threads = brain_threads_most;
+  for (std::uint32_t k = 0; k + 1 < threads; ++k) {
+    try {
+      p->pool[k] = std::thread(worker_main, p, k + 1);
+    } catch (const std::system_error&) {
+      break;  // fewer workers: the pass is the same, only slower
+    }
+    ++p->threads;
+  }
+  return p;
+}
+
+void brain_workers_stop(brain_workers* workers) {
+  if (workers == nullptr) return;
+  workers->stopping.store(true, std::memory_order_release);
+  workers->current.fetch_add(std::uint64_t{1} << 32, std::memory_order_acq_rel);
+  workers->current.notify_all();
+  for (std::uint32_t k = 0; k < workers->threads; ++k) workers->pool[k].join();
+  delete workers;
+}
+
+std::uint32_t brain_workers_threads(const brain_workers* workers) {
+  return workers == nullptr ? 1 : workers->threads + 1;
+}
+
+void brain_workers_run(brain_workers* workers, const brain_job& job) {
+  if (workers == nullptr || workers->threads == 0 || job.units <= 1 ||
+      job.units > brain_units_most) {
+    for (std::uint32_t u = 0; u < job.units; ++u) job.run(job.context, u);
+    return;
+  }
+  brain_workers& p = *workers;
+  p.job = job;
+  p.units_done.store(0, std::memory_order_relaxed);
+  const auto generation =
+      static_cast<std::uint32_t>(p.current.load(std::memory_order_relaxed) >> 32) + 1;
+  const std::uint64_t current = std::uint64_t{generation} << 32 | job.units;
+  p.current.store(current, std::memory_order_release);
+  p.current.notify_all();
+  units_work(p, current, 0, p.threads + 1);
+
+  spin_until([&] { return p.units_done.load(std::memory_order_acquire) == job.units; });
+  std::uint32_t done = p.units_done.load(std::memory_order_acquire);
+  while (done != job.units) {
+    p.units_done.wait(done, std::memory_order_acquire);
+    done = p.units_done.load(std::memory_order_acquire);
+  }
+}

@@ -1,0 +1,63 @@
+// The brain pass's worker threads: started once by the program that owns the simulation,
+// kept until it ends, woken for each pass and idle in between. Nothing is allocated per pass.
+// The brains are independent, so the pass gives the same bytes on any number of threads.
+//   - A pass is a job of numbered units; the calling thread works on them too, so a record
+//     of one thread starts no thread at all.
+//   - Unit u goes first to the same thread every pass (u mod the threads in all; the caller is
+//     0), so a brain's bytes stay in the caches of the core that stepped them the pass before.
+//     A thread that is done with its own units takes any still unclaimed, so a thread the
+//     system has put aside delays the pass by its own unit at most.
+//   - A unit is claimed by writing the job's generation into its slot, only over an older one:
+//     a worker that wakes late, after its job is done, finds nothing left to claim.
+//   - A worker that finds no job spins briefly (the next pass usually follows within a
+//     cycle), then sleeps until woken.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "beings/brain_kernel.h"
+
+constexpr std::uint32_t brain_threads_most = 64;
+constexpr std::uint32_t brain_threads_default_most = 8;
+constexpr std::uint32_t brain_units_most = 64;  // a larger job runs on the caller alone
+
+struct brain_job {
+  void (*run)(void* context, std::uint32_t unit);
+  void* context;
+  std::uint32_t units;
+};
+
+struct brain_workers {
+  brain_kernel_kind kernel;  // the code that steps the brains
+  std::uint32_t threads;     // worker threads running beside the caller
+  std::thread pool[brain_threads_most - 1];
+  // generation << 32 | units of the current job; the generation moves on for every job and to
+  // stop.
+  std::atomic<std::uint64_t> current{0};
+  std::atomic<std::uint32_t> claimed[brain_units_most] = {};  // the generation that took it
+  std::atomic<std::uint32_t> units_done{0};
+  std::atomic<bool> stopping{false};
+  brain_job job{};  // stays as it is until every unit of it is done
+};
+
+// The number of threads a program uses unless told otherwise: min(hardware threads, 8), at
+// least 1.
+std::uint32_t brain_threads_default();
+
+// A record for `threads` threads in all (1 .. brain_threads_most; the caller counts as one),
+// with the best kernel this processor runs. Starts threads - 1 workers; when the system refuses
+// some, the record keeps the ones it got. None when no memory.
+brain_workers* brain_workers_start(std::uint32_t threads);
+
+// Stops and joins every worker and frees the record; none is ignored.
+void brain_workers_stop(brain_workers* workers);
+
+// Threads in all, the caller included; 1 for none.
+std::uint32_t brain_workers_threads(const brain_workers* workers);
+
+// Runs every unit of `job` once, on the workers and the calling thread, and returns when all
+// are done. With none, or no worker thread, the caller runs them in order. One caller at a
+// time: a record serves one simulation.
+void brain_workers_run(brain_workers* workers, const brain_job& job);

@@ -1,0 +1,301 @@
+// The fast brain pass against the plain one: the same bytes on random grids, with every kind of
+// coefficient triple, every brain mode, frozen and sleeping beings, empty slots and shuffled
+// regions; with each kernel the processor runs and on any number of threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "beings/being.h"
+#include "beings/brain.h"
+#include "beings/brain_cells.h"
+#include "beings/brain_kernel.h"
+#include "beings/brain_workers.h"
+#include "bench/naive_brain.h"
+#include "core/random.h"
+#include "files/world_file.h"
+#include "land/landscape.h"
+#include "world/simulation.h"
+#include "world/world_block.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
+
+namespace {
+
+constexpr std::size_t grid_bytes = brain_grid_size;
+
+std::vector<brain_kernel_kind> kernels_here() {
+  std::vector<brain_kernel_kind> kinds = {brain_kernel_kind::portable};
+  if (brain_kernel_runs(brain_kernel_kind::avx2)) kinds.push_back(brain_kernel_kind::avx2);
+  return kinds;
+}
+
+// Every region of the store as plain grids, in region order.
+std::vector<std::uint8_t> regions_copy(const world& w) {
+  std::vector<std::uint8_t> bytes(std::size_t{w.max_beings} * grid_bytes);
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+    brain_region_copy_out(w, r, bytes.data() + r * grid_bytes);
+  }
+  return bytes;
+}
+
+// A table of `count` beings on a flat island at night: fed beings that stand still sleep, the
+// others are awake. Triples of every kind, the regions shuffled as compaction leaves them, and
+// every region (live or not) filled with random bytes.
+void world_populate(world& w, std::uint32_t count, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::memset(landscape_topography(*w.land), 200, map_cells);
+  w.land->time = 0;
+  w.number_beings = count;
+  std::vector<std::uint32_t> regions(w.max_beings);
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) regions[r] = r;
+  std::shuffle(regions.begin(), regions.end(), generator);
+  for (std::uint32_t i = 0; i < w.max_beings; ++i) {
+    being& b = w.beings[i];
+    b = being{};
+    b.brain = regions[i];
+    b.location_x = 1000;
+    b.location_y = 1000;
+    b.energy = 2000;
+    b.speed = static_cast<std::uint8_t>(generator() % 2);
+    b.seed = {{static_cast<std::uint16_t>(generator()), static_cast<std::uint16_t>(generator())}};
+    for (std::uint32_t half = 0; half < 2; ++half) {
+      std::uint16_t t[3];
+      switch (generator() % 5) {
+        case 0:
+          t[0] = 171, t[1] = 0, t[2] = 146;
+          break;
+        case 1:
+          t[0] = 86, t[1] = 501, t[2] = 73;
+          break;
+        case 2:
+          t[0] = 0, t[1] = 1024, t[2] = 0;  // frozen
+          break;
+        default:
+          for (std::uint16_t& c : t) c = static_cast<std::uint16_t>(generator());
+          break;
+      }
+      std::memcpy(&b.brain_state[3 * half], t, sizeof t);
+    }
+  }
+  std::vector<std::uint8_t> grid(grid_bytes);
+  for (std::uint32_t i = 0; i < w.max_beings; ++i) {
+    for (std::uint8_t& cell : grid) cell = static_cast<std::uint8_t>(generator());
+    brain_grid_copy_in(w, i, grid.data());
+  }
+}
+
+struct pass_state {
+  std::vector<std::uint8_t> regions;
+  std::vector<random_seed> seeds;
+};
+
+pass_state pass_state_of(const world& w) {
+  pass_state s{regions_copy(w), {}};
+  for (std::uint32_t i = 0; i < w.max_beings; ++i) s.seeds.push_back(w.beings[i].seed);
+  return s;
+}
+
+void pass_state_restore(world& w, const pass_state& s) {
+  std::vector<std::uint8_t> grid(grid_bytes);
+  for (std::uint32_t i = 0; i < w.max_beings; ++i) {
+    brain_grid_copy_in(w, i, s.regions.data() + w.beings[i].brain * grid_bytes);
+    w.beings[i].seed = s.seeds[i];
+  }
+}
+
+// What the plain pass makes of `start` in `cycles` cycles.
+pass_state naive_passes(const world& w, const pass_state& start, std::uint8_t mode, int cycles) {
+  pass_state s = start;
+  std::vector<std::uint8_t> grids(std::size_t{w.number_beings} * grid_bytes);
+  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
+    std::memcpy(grids.data() + i * grid_bytes, s.regions.data() + w.beings[i].brain * grid_bytes,
+                grid_bytes);
+  }
+  for (int c = 0; c < cycles; ++c) naive_brains_cycle(w, mode, grids.data(), s.seeds.data());
+  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
+    std::memcpy(s.regions.data() + w.beings[i].brain * grid_bytes, grids.data() + i * grid_bytes,
+                grid_bytes);
+  }
+  return s;
+}
+
+class BrainPass : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(world_allocate(sim), nullptr); }
+  void TearDown() override { world_block_release(sim); }
+  simulation sim;
+};
+
+TEST_F(BrainPass, MatchesThePlainPassForEveryModeKernelAndThreadCount) {
+  world& w = sim.w;
+  ASSERT_EQ(w.max_beings, 90u);
+  // 89 fills every band; 9 leaves whole bands and half bands with nothing to step; 27 ends in
+  // the middle of the second band's upper half.
+  for (std::uint32_t count : {89u, 9u, 27u}) {
+    world_populate(w, count, 1000 + count);
+    const pass_state start = pass_state_of(w);
+    for (std::uint8_t mode : {3, 2, 1, 0, 200}) {
+      const pass_state want = naive_passes(w, start, mode, 2);
+      for (brain_kernel_kind kind : kernels_here()) {
+        for (std::uint32_t threads : {1u, 2u, 3u, 8u}) {
+          brain_workers* workers = brain_workers_start(threads);
+          ASSERT_NE(workers, nullptr);
+          workers->kernel = kind;
+          pass_state_restore(w, start);
+          brains_cycle(w, static_cast<brain_mode>(mode), workers);
+          brains_cycle(w, static_cast<brain_mode>(mode), workers);
+          brain_workers_stop(workers);
+          const std::string where =
+              std::to_string(count) + " beings, mode " + std::to_string(mode) + ", kernel " +
+              std::to_string(static_cast<int>(kind)) + ", " + std::to_string(threads) + " threads";
+          const pass_state got = pass_state_of(w);
+          for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+            ASSERT_EQ(std::memcmp(got.regions.data() + r * grid_bytes,
+                                  want.regions.data() + r * grid_bytes, grid_bytes),
+                      0)
+                << "region " << r << ", " << where;
+          }
+          for (std::uint32_t i = 0; i < w.max_beings; ++i) {
+            ASSERT_EQ(got.seeds[i].w[0], want.seeds[i].w[0]) << "slot " << i << ", " << where;
+            ASSERT_EQ(got.seeds[i].w[1], want.seeds[i].w[1]) << "slot " << i << ", " << where;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(BrainPass, EachKernelStepsEveryBandWidthAsThePlainRule) {
+  // A band of 16, of 8 at either half, and rows narrower than the kernel (the last band of a
+  // store), each lane with its own triple: every lane comes out as its brain stepped alone.
+  // Triples of any size; small ones (value and previous weights below 2^15, which the AVX2
+  // kernel forms with 16-bit multiplies), the largest such among them; and small ones but for
+  // one lane just past the limit in each weight.
+  std::mt19937 generator(5);
+  const auto triple_draw = [&](int sizes, std::uint32_t k, std::uint16_t t[3]) {
+    t[0] = static_cast<std::uint16_t>(generator());
+    if (sizes == 0) {
+      t[1] = static_cast<std::uint16_t>(generator());
+      t[2] = static_cast<std::uint16_t>(generator());
+    } else if (k == 0) {
+      t[1] = 0, t[2] = sizes == 1 ? 32767 : 32768;  // c1 + c2 and c2 at the limit, or past it
+    } else if (k == 1) {
+      t[1] = sizes == 1 ? 32766 : 32767, t[2] = 1;  // c1 + c2 at the limit, or past it
+    } else {
+      t[1] = static_cast<std::uint16_t>(generator() % 16384);
+      t[2] = static_cast<std::uint16_t>(generator() % 16384);
+    }
+  };
+  for (brain_kernel_kind kind : kernels_here()) {
+    for (std::uint32_t stride : {16u, 10u, 8u, 2u, 1u}) {
+      for (int sizes : {0, 1, 2}) {
+        const std::uint32_t width = stride > 8 ? 16 : 8;
+        const std::size_t half = std::size_t{stride} * 32768 + 64;
+        std::vector<std::uint8_t> band(2 * half);
+        for (std::uint8_t& cell : band) cell = static_cast<std::uint8_t>(generator());
+        std::vector<std::vector<std::uint8_t>> want(stride, std::vector<std::uint8_t>(grid_bytes));
+        brain_lane_weights weights[16];
+        for (std::uint32_t k = 0; k < 16; ++k) {
+          weights[k] = brain_lane_weights_still();
+          if (k >= stride) continue;
+          std::uint16_t t[3];
+          triple_draw(sizes, k, t);
+          const std::uint16_t c0 = t[0], c1 = t[1], c2 = t[2];
+          weights[k] = brain_lane_weights_make(c0, c1, c2);
+          for (std::uint32_t i = 0; i < 32768; ++i) {
+            want[k][i] = band[i * stride + k];
+            want[k][32768 + i] = band[half + i * stride + k];
+          }
+          naive_brain_step(want[k].data(), c0, c1, c2);
+        }
+        const std::vector<std::uint8_t> before = band;
+        brain_lanes_step(kind, band.data(), band.data() + half, stride, width,
+                         std::min(width, stride), weights);
+        for (std::uint32_t k = 0; k < stride; ++k) {
+          for (std::uint32_t i = 0; i < 32768; ++i) {
+            ASSERT_EQ(band[i * stride + k], want[k][i])
+                << "kernel " << int(kind) << " stride " << stride << " sizes " << sizes << " lane "
+                << k << " cell " << i;
+            ASSERT_EQ(band[half + i * stride + k], want[k][32768 + i])
+                << "kernel " << int(kind) << " stride " << stride << " sizes " << sizes << " lane "
+                << k << " cell " << i;
+          }
+        }
+        // the pads after each half are only read
+        for (std::size_t at = std::size_t{stride} * 32768; at < half; ++at) {
+          ASSERT_EQ(band[at], before[at]) << at;
+          ASSERT_EQ(band[half + at], before[half + at]) << at;
+        }
+      }
+    }
+  }
+}
+
+// A saved world and every live brain after some hours of world time.
+std::vector<std::uint8_t> world_run(brain_workers* workers, std::uint32_t cycles) {
+  simulation sim;
+  sim.engine.workers = workers;
+  std::vector<std::uint8_t> out;
+  if (world_open(sim, open_mode::start, 9090) == nullptr) return out;
+  for (std::uint32_t c = 0; c < cycles; ++c) world_step(sim);
+  text_output saved = world_save_text(sim.w);
+  if (saved.bytes != nullptr) out.assign(saved.bytes, saved.bytes + saved.length);
+  text_output_free(saved);
+  std::vector<std::uint8_t> grid(grid_bytes);
+  for (std::uint32_t i = 0; i < sim.w.number_beings; ++i) {
+    brain_grid_copy_out(sim.w, i, grid.data());
+    out.insert(out.end(), grid.begin(), grid.end());
+  }
+  world_release(sim);
+  return out;
+}
+
+TEST(BrainThreads, WorldsAreTheSameOnAnyNumberOfThreads) {
+  const std::vector<std::uint8_t> alone = world_run(nullptr, 240);
+  ASSERT_GT(alone.size(), grid_bytes);
+  for (std::uint32_t threads : {1u, 2u, 3u, 8u}) {
+    brain_workers* workers = brain_workers_start(threads);
+    ASSERT_NE(workers, nullptr);
+    EXPECT_EQ(brain_workers_threads(workers), threads);
+    const std::vector<std::uint8_t> got = world_run(workers, 240);
+    brain_workers_stop(workers);
+    EXPECT_TRUE(got == alone) << threads << " threads";
+  }
+}
+
+TEST(BrainThreads, OneThreadStartsNoWorkerAndEveryUnitRunsOnce) {
+  brain_workers* one = brain_workers_start(1);
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->threads, 0u);
+  brain_workers_stop(one);
+  EXPECT_EQ(brain_workers_threads(nullptr), 1u);
+  EXPECT_GE(brain_threads_default(), 1u);
+  EXPECT_LE(brain_threads_default(), 8u);
+
+  // Many jobs in a row, each unit counted: none lost, none run twice.
+  brain_workers* workers = brain_workers_start(4);
+  ASSERT_NE(workers, nullptr);
+  struct counts {
+    std::uint32_t runs[40];
+  } c{};
+  for (std::uint32_t job = 0; job < 300; ++job) {
+    const std::uint32_t units = 1 + job % 40;
+    brain_workers_run(workers, {[](void* context, std::uint32_t unit) {
+                                  static_cast<counts*>(context)->runs[unit] += 1;
+                                },
+                                &c, units});
+  }
+  brain_workers_stop(workers);
+  for (std::uint32_t u = 0; u < 40; ++u) {
+    std::uint32_t want = 0;
+    for (std::uint32_t job = 0; job < 300; ++job) want += u < 1 + job % 40 ? 1 : 0;
+    EXPECT_EQ(c.runs[u], want) << "unit " << u;
+  }
+}
+
+}  // namespace
