@@ -18,11 +18,14 @@
 
 #include "beings/being.h"
 #include "beings/being_cycle.h"
+#include "beings/brain_cells.h"
+#include "beings/brain_workers.h"
 #include "cli/run_stats.h"
 #include "core/block_memory.h"
 #include "fuzz/world_invariants_check.h"
 #include "land/landscape.h"
 #include "soak/allocation_count.h"
+#include "world/world_block.h"
 #include "world/world_cycle.h"
 #include "world/world_open.h"
 #include "world/world_script.h"
@@ -91,6 +94,19 @@ struct soak_figures {
   std::uint32_t most = 0;
 };
 
+// The brain pass's threads in the soak runs: the two cores of the smallest machine CI gets.
+constexpr std::uint32_t soak_threads = 2;
+
+// FNV-1a over the landscape, the weather and the being table, then every brain region.
+std::uint64_t world_fingerprint(const simulation& sim) {
+  std::uint64_t hash = 14695981039346656037ull;
+  const std::uint8_t* from = sim.engine.block + landscape_offset;
+  const std::size_t bytes = being_table_offset - landscape_offset +
+                            static_cast<std::size_t>(sim.w.max_beings) * sizeof(being);
+  for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ from[i]) * 1099511628211ull;
+  return brain_store_hash(sim.w, hash);
+}
+
 class Soak : public ::testing::TestWithParam<soak_case> {
  protected:
   void SetUp() override { block_allocator_set(counting_seam); }
@@ -149,6 +165,8 @@ TEST_P(Soak, HundredDaysKeepEveryInvariantAfterEveryCycle) {
   const std::uint64_t days = soak_days();
   simulation sim;
   ASSERT_NE(world_open(sim, open_mode::start, c.seed), nullptr);
+  sim.engine.workers = brain_workers_start(soak_threads);
+  ASSERT_NE(sim.engine.workers, nullptr);
   if (c.script != nullptr) {
     std::string text = example_text(c.script);
     ASSERT_FALSE(text.empty()) << "examples/" << c.script << " could not be read";
@@ -165,13 +183,15 @@ TEST_P(Soak, HundredDaysKeepEveryInvariantAfterEveryCycle) {
   }
   const std::uint64_t births = sim.engine.births;
   const std::uint64_t deaths = sim.engine.deaths;
+  const std::uint32_t threads = brain_workers_threads(sim.engine.workers);
   world_release(sim);
+  brain_workers_stop(sim.engine.workers);
   if (HasFatalFailure()) return;
   EXPECT_EQ(figures.cycles, days * cycles_a_day);
   std::printf(
-      "soak %s: %llu cycles, %llu rows, population %u at the end (%u..%u), %llu births, "
-      "%llu deaths\n",
-      c.name, static_cast<unsigned long long>(figures.cycles),
+      "soak %s on %u threads: %llu cycles, %llu rows, population %u at the end (%u..%u), "
+      "%llu births, %llu deaths\n",
+      c.name, threads, static_cast<unsigned long long>(figures.cycles),
       static_cast<unsigned long long>(figures.rows), figures.population, figures.fewest,
       figures.most, static_cast<unsigned long long>(births),
       static_cast<unsigned long long>(deaths));
@@ -190,6 +210,34 @@ INSTANTIATE_TEST_SUITE_P(
                       soak_case{"seed5EED0001_follow", 0x5EED0001, "follow.txt"},
                       soak_case{"seed20261222_follow", 20261222, "follow.txt"}),
     [](const ::testing::TestParamInfo<soak_case>& info) { return std::string(info.param.name); });
+
+// The brain pass gives the same world on one thread and on three: two worlds of the busiest
+// seed (its table fills to 89 beings) in step, their fingerprints equal at the end of every day.
+TEST(SoakThreads, OneAndThreeThreadsGiveTheSameWorldEveryDay) {
+  const std::uint64_t days = soak_days();
+  simulation one;
+  simulation three;
+  ASSERT_NE(world_open(one, open_mode::start, 42), nullptr);
+  ASSERT_NE(world_open(three, open_mode::start, 42), nullptr);
+  three.engine.workers = brain_workers_start(3);
+  ASSERT_NE(three.engine.workers, nullptr);
+  std::uint64_t days_equal = 0;
+  for (std::uint64_t day = 1; day <= days; ++day) {
+    for (std::uint64_t cycle = 0; cycle < cycles_a_day; ++cycle) {
+      world_step(one);
+      world_step(three);
+    }
+    ASSERT_EQ(world_fingerprint(one), world_fingerprint(three)) << "day " << day;
+    ASSERT_EQ(one.w.number_beings, three.w.number_beings) << "day " << day;
+    ++days_equal;
+  }
+  std::printf("soak threads: %llu days alike on 1 and %u threads, %u beings at the end\n",
+              static_cast<unsigned long long>(days_equal),
+              brain_workers_threads(three.engine.workers), one.w.number_beings);
+  world_release(one);
+  world_release(three);
+  brain_workers_stop(three.engine.workers);
+}
 
 // Where the count test puts what it allocates, so the compiler cannot drop a new with its delete.
 void* volatile allocation_sink = nullptr;
