@@ -197,6 +197,7 @@ TEST_F(QtHostileUse, SavingIntoAReadOnlyFolderShowsWhyAndWritesNothing) {
   ASSERT_TRUE(disk.make_read_only());
   const box_seen box = command_with_box(menu_save_as, typed(disk.path / "new"));
   EXPECT_EQ(box.title, "Veldmoor File Error");
+  EXPECT_EQ(box.text, "Invalid file handle");
   EXPECT_NE(box.detail.find("new.vld"), std::string::npos) << box.detail;
   EXPECT_NE(box.detail.find("Read-only file system"), std::string::npos) << box.detail;
   EXPECT_TRUE(box.world_as_before);
