@@ -13,7 +13,7 @@ FUZZ_TIMEOUT ?= 10
 FUZZ_RSS_MB ?= 2048
 FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
-.PHONY: deps configure build test soak sanitize fuzz bench run python clean
+.PHONY: deps configure build test soak cluster sanitize fuzz bench run python clean
 
 deps:
 	./scripts/bootstrap
@@ -24,18 +24,23 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The quick tests; the soak runs (label soak) have a target of their own.
+# The quick tests; the soak runs (label soak) and the cluster tests, which start daemons of
+# their own, have targets of their own.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'soak|cluster'
 
 # 100 simulated days a run, every invariant checked after every cycle (minutes, not seconds).
 soak: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L soak
 
+# Sweeps on a one-node Slurm and over GNU parallel; each says why when it cannot run here.
+cluster: build
+	cd $(BUILD) && ctest --output-on-failure -L cluster -V
+
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DVELDMOOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE soak
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'soak|cluster'
 
 # Each fuzzer for FUZZ_SECONDS, from its seed corpus and the kept regression inputs, with any
 # further libFuzzer options in FUZZ_FLAGS (e.g. -fork=2). A crash, a sanitizer report, a leak

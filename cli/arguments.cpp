@@ -11,6 +11,7 @@
 #include "cli/messages.h"
 #include "cli/program_version.h"
 #include "cli/run_outputs.h"
+#include "cli/sweep_arguments.h"
 #include "files/world_file.h"
 #include "io/thread_count.h"
 #include "world/world_block.h"
@@ -278,16 +279,21 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
       ->type_name("N")
       ->check(whole_number_check(1, thread_count_most));
 
+  sweep_argument_texts sweep_texts;
+  CLI::App* sweep_command = sweep_arguments_add(app, parsed.sweep, sweep_texts);
+
   // Without this the parser would only say that a command is missing.
   if (argc >= 2 && argv[1][0] != '-' && std::string(argv[1]) != "run" &&
-      std::string(argv[1]) != "bench") {
-    message_print(message_quote(argv[1]) +
-                  " is not a command; the commands are run and bench (see veldmoor-cli --help)");
+      std::string(argv[1]) != "bench" && std::string(argv[1]) != "sweep") {
+    message_print(
+        message_quote(argv[1]) +
+        " is not a command; the commands are run, bench and sweep (see veldmoor-cli --help)");
     return exit_bad_arguments;
   }
   const CLI::App* named = nullptr;
   if (argc >= 2 && std::string(argv[1]) == "run") named = run_command;
   if (argc >= 2 && std::string(argv[1]) == "bench") named = bench_command;
+  if (argc >= 2 && std::string(argv[1]) == "sweep") named = sweep_command;
   if (named != nullptr && options_once(*named, argc, argv) != 0) return exit_bad_arguments;
   try {
     app.parse(argc, argv);
@@ -308,6 +314,10 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
     return exit_bad_arguments;
   }
 
+  if (sweep_command->parsed()) {
+    parsed.command = command_kind::sweep;
+    return sweep_arguments_finish(*sweep_command, parsed.sweep, sweep_texts);
+  }
   if (run_command->parsed()) {
     parsed.command = command_kind::run;
     if (cycles->count() != 0 && days->count() != 0) {

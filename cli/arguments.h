@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/sweep_command.h"
 #include "land/world_clock.h"
 
 // One cycle is one minute of world time.
@@ -38,12 +39,13 @@ struct bench_options {
   std::uint32_t threads = 0;  // 0: VELDMOOR_THREADS, or the default
 };
 
-enum class command_kind { none, run, bench };
+enum class command_kind { none, run, bench, sweep };
 
 struct cli_arguments {
   command_kind command = command_kind::none;
   run_options run;
   bench_options bench;
+  sweep_options sweep;
 };
 
 // Fills `parsed` from the command line. -1 to go on with the command; otherwise the exit status

@@ -8,4 +8,5 @@ enum exit_status : int {
   exit_world_refused = 3,   // --load: unreadable, or not a world this program reads
   exit_script_refused = 4,  // --script: unreadable, or a text that does not compile
   exit_output_failed = 5,   // at least one output file could not be written
+  exit_runs_failed = 6,     // sweep: at least one run failed (the others were made)
 };

@@ -4,6 +4,7 @@
 #include "cli/arguments.h"
 #include "cli/bench_command.h"
 #include "cli/run_command.h"
+#include "cli/sweep_command.h"
 
 int main(int argc, char** argv) {
   // Past the file-size limit a write should fail with EFBIG and be reported like any failed
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
   int status = cli_arguments_parse(argc, argv, parsed);
   if (status >= 0) return status;
   if (parsed.command == command_kind::bench) return bench_command(parsed.bench);
+  if (parsed.command == command_kind::sweep) return sweep_command(parsed.sweep);
   return run_command(parsed.run);
 }

@@ -4,6 +4,7 @@
 
 #include "cli/exit_status.h"
 #include "cli/messages.h"
+#include "io/disk_file.h"
 #include "io/file_replace.h"
 #include "io/file_target.h"
 

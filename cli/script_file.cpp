@@ -7,13 +7,6 @@
 #include "io/disk_file.h"
 #include "world/world_script.h"
 
-namespace {
-
-// A script is a few kilobytes of text; anything near this size is something else.
-constexpr std::size_t script_file_limit = 16u << 20;
-
-}  // namespace
-
 std::int32_t script_load_file(simulation& sim, const std::string& path) {
   std::vector<std::uint8_t> bytes;
   disk_problem problem;

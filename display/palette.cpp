@@ -103,8 +103,7 @@ void view_to_rgb(const std::uint8_t* buffer, image_kind kind, std::uint32_t* out
   for (std::uint32_t y = 0; y < rows; ++y) {
     std::uint32_t* row = out + 256 * (rows - 1 - y);
     for (std::uint32_t x = 0; x < 256; ++x) {
-      const std::uint32_t bit = (buffer[32 * y + x / 8] >> (7 - (x & 7))) & 1;
-      row[x] = bit == 0 ? 0xFFFFFFFFu : 0;
+      row[x] = pixel_mono_is_background(buffer, x, y) ? 0 : 0xFFFFFFFFu;
     }
   }
 }

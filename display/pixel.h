@@ -18,6 +18,11 @@ enum class image_kind : std::uint8_t {
   indexed = 2,      // 8-bit palette indices, 256 x 256
 };
 
+// The bytes of the view buffers of each kind.
+constexpr std::uint32_t meters_image_bytes = 32 * 50;
+constexpr std::uint32_t brain_image_bytes = 32 * 256;
+constexpr std::uint32_t indexed_image_bytes = 256 * 256;
+
 // Rows of an image of this kind: 50 for the meters, 256 otherwise.
 std::uint32_t image_kind_rows(image_kind kind);
 
@@ -34,6 +39,11 @@ struct indexed_ink {
 
 // Clears the bit of pixel (x, y) in the 1-bit image `buffer` (never sets one); returns 0.
 std::int32_t pixel_draw_mono(std::int32_t x, std::int32_t y, void* buffer);
+// Whether pixel (x, y), both inside the image, of the 1-bit image `buffer` is background
+// (its bit set) rather than ink: what pixel_draw_mono writes, read back.
+inline bool pixel_mono_is_background(const std::uint8_t* buffer, std::uint32_t x, std::uint32_t y) {
+  return ((buffer[32 * y + x / 8] >> (7 - (x & 7))) & 1) != 0;
+}
 // Writes the ink's index at byte x | (y * 256) of the ink's buffer; returns 0.
 std::int32_t pixel_draw_indexed(std::int32_t x, std::int32_t y, void* ink);
 

@@ -4,6 +4,7 @@
 #include "beings/brain_cells.h"
 #include "beings/sight.h"
 #include "core/block_memory.h"
+#include "core/world_format.h"
 #include "display/brain_view.h"
 #include "display/font.h"
 #include "display/map_view.h"
@@ -13,15 +14,11 @@
 
 namespace {
 
-constexpr std::uint32_t meters_bytes = 1600;
-constexpr std::uint32_t brain_bytes = 8192;
-constexpr std::uint32_t indexed_bytes = 65536;
-
 // The Map's land and beings: the heights, then every being in slot order, in the colour of
 // whether the selected being sees it.
 void map_beings_draw(const world& w, const view_buffers& views, std::uint32_t frame_time) {
   const std::int32_t s = w.selected_being;
-  bytes_copy(landscape_topography(*w.land), views.map, indexed_bytes);
+  bytes_copy(landscape_topography(*w.land), views.map, indexed_image_bytes);
   indexed_ink ink = {views.map, ink_being_seen};
   for (std::uint32_t i = 0; i < w.number_beings; ++i) {
     const being& b = w.beings[i];
@@ -64,8 +61,8 @@ void name_render(const char* name, std::int32_t x, std::int32_t y, pixel_pen pen
 }  // namespace
 
 const about_line about_lines[about_line_count] = {
-    {"the Veldmoor Simulation ", 8, 24},
-    {"saved world, format 0", 40, 36},
+    {program_title_text, 8, 24},
+    {world_format_text, 40, 36},
     {nullptr, 8, 60},   // the platform
     {nullptr, 40, 72},  // the interface
     {"Apes on an island, grown", 8, 96},
@@ -88,13 +85,13 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   const bool map_or_terrain = (flags & (refresh_map | refresh_terrain)) != 0;
 
   if (s != -1 && (flags & refresh_meters) != 0) {
-    bytes_erase(views.meters, meters_bytes);
+    bytes_erase(views.meters, meters_image_bytes);
     meters_draw(w, views.meters);
   }
   if (map_or_terrain && s != -1) map_beings_draw(w, views, clock.frame_time);
   if ((flags & refresh_terrain) != 0) {
     if (s == -1) {
-      bytes_erase(views.terrain, indexed_bytes);
+      bytes_erase(views.terrain, indexed_image_bytes);
     } else {
       const being& b = w.beings[s];
       terrain_draw(views.terrain, landscape_topography(*w.land), views.map, b.facing,
@@ -108,7 +105,7 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   if ((flags & refresh_brain) != 0) {
     const error_list& errors = w.report.errors;
     if (errors.error_count != 0) view.about_shown = 0;
-    if (view.about_shown == 0) bytes_erase(views.brain, brain_bytes);
+    if (view.about_shown == 0) bytes_erase(views.brain, brain_image_bytes);
     if (errors.error_count != 0) {
       error_lines_draw(errors, views.brain);
     } else if (s != -1 && view.about_shown == 0) {
@@ -125,7 +122,7 @@ void about_toggle(brain_view_state& view, std::uint8_t* brain, const char* platf
     view.about_shown = 0;
     return;
   }
-  bytes_erase(brain, brain_bytes);
+  bytes_erase(brain, brain_image_bytes);
   const pixel_pen pen = pixel_pen_mono(brain);
   for (std::uint32_t i = 0; i < about_line_count; ++i) {
     const about_line& line = about_lines[i];

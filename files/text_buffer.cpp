@@ -19,17 +19,9 @@ void text_buffer_free(text_buffer& buffer) {
 }
 
 std::int32_t text_buffer_push(diagnostics& report, text_buffer& buffer, std::uint8_t byte) {
-  if (buffer.length + 1 == buffer.capacity) {
-    // a capacity past a quarter of the 32-bit range cannot grow: the size would wrap
-    const std::uint64_t grown = static_cast<std::uint64_t>(buffer.capacity) * 4;
-    std::uint8_t* bytes =
-        grown > UINT32_MAX ? nullptr : static_cast<std::uint8_t*>(block_alloc(grown));
-    if (bytes == nullptr) return report_error(report, "Attempted file overwrite");
-    bytes_copy(buffer.bytes, bytes, buffer.capacity);
-    block_free(buffer.bytes);
-    buffer.bytes = bytes;
-    buffer.capacity = static_cast<std::uint32_t>(grown);
-  }
+  if (buffer.length + 1 == buffer.capacity &&
+      block_grow(buffer.bytes, buffer.capacity, buffer.length) != 0)
+    return report_error(report, "Attempted file overwrite");
   buffer.bytes[buffer.length] = byte;
   buffer.length += 1;
   return 0;

@@ -12,6 +12,7 @@
 #include "beings/being.h"
 #include "core/block_memory.h"
 #include "core/error_report.h"
+#include "core/world_format.h"
 #include "files/tagged_text.h"
 #include "land/landscape.h"
 
@@ -21,8 +22,9 @@ constexpr std::uint32_t scratch_record_bytes = 32;
 
 // The header comment's texts; the reader skips the comment whole.
 const char* const header_texts[5] = {
-    "the Veldmoor Simulation ", "saved world, format 0",      "Veldmoor: artificial life ",
-    "on an island, ",           "by the Veldmoor developers",
+    program_title_text,  // the two lines the About text shows too
+    world_format_text,  "Veldmoor: artificial life ",
+    "on an island, ",   "by the Veldmoor developers",
 };
 
 struct simulation_header {

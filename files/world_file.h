@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "beings/world_record.h"
+#include "core/world_format.h"
 #include "files/read_stop.h"
 
-// Written into the saved world and the XML summary; a saved world must carry both to be read.
-constexpr std::uint16_t world_file_signature = 22084;  // "DV" in little-endian bytes
-constexpr std::uint16_t world_file_version = 0;
+// world_file_signature and world_file_version (core/world_format.h) are written into the saved
+// world and the XML summary; a saved world must carry both to be read.
 
 // The capacity the writers start their text with; it grows as needed.
 constexpr std::uint32_t text_first_capacity = 2048;

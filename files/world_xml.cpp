@@ -44,6 +44,18 @@ void xml_attribute(xml_line& line, const char* name, std::int32_t value,
   xml_text(line, "\"");
 }
 
+// <name, on its own line; its attributes follow, then xml_empty_end closes it with />
+void xml_empty_start(xml_line& line, std::uint32_t tabs, const char* name) {
+  xml_indent(line, tabs);
+  xml_text(line, "<");
+  xml_text(line, name);
+}
+
+void xml_empty_end(xml_line& line) {
+  xml_text(line, "/>");
+  xml_line_end(line);
+}
+
 void xml_open(xml_line& line, std::uint32_t tabs, const char* name) {
   xml_indent(line, tabs);
   xml_text(line, "<");
@@ -84,19 +96,15 @@ void being_part(xml_line& line, const being& b, const landscape* land) {
   xml_line_end(line);
 
   // 64 location units a map cell shown as 50.00
-  xml_indent(line, 2);
-  xml_text(line, "<location");
+  xml_empty_start(line, 2, "location");
   xml_attribute(line, "x", b.location_x, 25, 32);
   xml_attribute(line, "y", b.location_y, 25, 32);
-  xml_text(line, "/>");
-  xml_line_end(line);
+  xml_empty_end(line);
 
-  xml_indent(line, 2);
-  xml_text(line, "<velocity");
+  xml_empty_start(line, 2, "velocity");
   xml_attribute(line, "facing", b.facing, 360, 256);
   xml_attribute(line, "speed", b.speed, 375, 8);
-  xml_text(line, "/>");
-  xml_line_end(line);
+  xml_empty_end(line);
 
   xml_word_element(line, 2, "sex", being_is_female(b) ? "female" : "male");
   xml_number_element(line, 2, "energy", b.energy, 100, 3840);
@@ -120,20 +128,16 @@ void landscape_part(xml_line& line, const landscape& land) {
   xml_text(line, "<landscape>");
   xml_line_end(line);
 
-  xml_indent(line, 2);
-  xml_text(line, "<time");
+  xml_empty_start(line, 2, "time");
   xml_attribute(line, "minute", land.time);
   xml_attribute(line, "day", land.date);
   xml_attribute(line, "century", land.century);
-  xml_text(line, "/>");
-  xml_line_end(line);
+  xml_empty_end(line);
 
-  xml_indent(line, 2);
-  xml_text(line, "<generator");
+  xml_empty_start(line, 2, "generator");
   xml_attribute(line, "x", land.generator.w[0]);
   xml_attribute(line, "y", land.generator.w[1]);
-  xml_text(line, "/>");
-  xml_line_end(line);
+  xml_empty_end(line);
 
   xml_indent(line, 1);
   xml_text(line, "</landscape>");

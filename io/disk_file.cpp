@@ -7,17 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
 constexpr std::size_t read_chunk = 65536;
-
-std::int32_t problem_set(disk_problem& problem, const char* action, int error_number) {
-  problem.action = action;
-  problem.error_number = error_number;
-  return -1;
-}
 
 }  // namespace
 
@@ -26,16 +19,16 @@ std::int32_t disk_file_read(const char* path, std::size_t limit, std::vector<std
   bytes.clear();
   problem = {nullptr, 0};
   int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return problem_set(problem, "cannot open", errno);
+  if (fd < 0) return disk_problem_set(problem, "cannot open", errno);
   struct stat status;
   if (fstat(fd, &status) != 0) {
     int error_number = errno;
     close(fd);
-    return problem_set(problem, "cannot read", error_number);
+    return disk_problem_set(problem, "cannot read", error_number);
   }
   if (S_ISDIR(status.st_mode)) {
     close(fd);
-    return problem_set(problem, "cannot read", EISDIR);
+    return disk_problem_set(problem, "cannot read", EISDIR);
   }
   // Devices and pipes report no useful size, so the loop reads to the end in every case and
   // stops one chunk past the limit at most.
@@ -49,13 +42,13 @@ std::int32_t disk_file_read(const char* path, std::size_t limit, std::vector<std
       int error_number = errno;
       close(fd);
       bytes.clear();
-      return problem_set(problem, "cannot read", error_number);
+      return disk_problem_set(problem, "cannot read", error_number);
     }
     bytes.resize(used + static_cast<std::size_t>(got));
     if (bytes.size() > limit) {
       close(fd);
       bytes.clear();
-      return problem_set(problem, "is too large", 0);
+      return disk_problem_set(problem, "is too large", 0);
     }
     if (got == 0) break;
   }
@@ -68,13 +61,4 @@ std::int32_t disk_file_write(const char* path, const std::uint8_t* bytes, std::s
   file_replace replace;
   if (file_replace_stage(replace, path, bytes, length, problem) != 0) return -1;
   return file_replace_commit(replace, problem);
-}
-
-std::string disk_problem_text(const disk_problem& problem) {
-  std::string text = problem.action == nullptr ? "no problem" : problem.action;
-  if (problem.error_number != 0) {
-    text += ": ";
-    text += std::strerror(problem.error_number);
-  }
-  return text;
 }

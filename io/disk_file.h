@@ -6,19 +6,15 @@
 //     staged and committed at once: links are followed and kept, the bytes go to a temporary
 //     file beside the resolved target and replace it in one rename; pipes, devices and this
 //     process's descriptors are written straight into. On failure the target is unchanged.
-//   - Failures come back as a disk_problem (what failed and the system's error number); the
-//     caller words the message and names the file.
+//   - Failures come back as a disk_problem (io/disk_problem.h): what failed and the system's
+//     error number; the caller words the message and names the file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
-struct disk_problem {
-  const char* action;  // a fixed text such as "cannot open"; none after success
-  int error_number;    // errno of the failed call, 0 when the failure is not a system error
-};
+#include "io/disk_problem.h"
 
 // The whole file into bytes (replacing what they held). 0 on success; -1 with the problem
 // filled in and bytes emptied. Files longer than limit bytes are refused.
@@ -30,6 +26,3 @@ std::int32_t disk_file_read(const char* path, std::size_t limit, std::vector<std
 // temporary file left behind.
 std::int32_t disk_file_write(const char* path, const std::uint8_t* bytes, std::size_t length,
                              disk_problem& problem);
-
-// The problem in words, e.g. "cannot open: No such file or directory".
-std::string disk_problem_text(const disk_problem& problem);

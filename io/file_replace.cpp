@@ -13,12 +13,6 @@ constexpr int temporary_attempts = 100;
 // Keeps "." + name + suffix within the usual 255-byte limit of a file name.
 constexpr std::size_t temporary_name_keep = 200;
 
-std::int32_t problem_set(disk_problem& problem, const char* action, int error_number) {
-  problem.action = action;
-  problem.error_number = error_number;
-  return -1;
-}
-
 // Closes a descriptor, retrying nothing: after EINTR the descriptor is already gone on Linux.
 int descriptor_close(int fd) {
   return close(fd) == 0 ? 0 : errno;
@@ -65,7 +59,7 @@ std::int32_t temporary_stage(file_replace& replace, const std::uint8_t* bytes, s
     fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return problem_set(problem, "cannot create", errno);
+  if (fd < 0) return disk_problem_set(problem, "cannot create", errno);
 
   const char* action = nullptr;
   int error_number = 0;
@@ -80,7 +74,7 @@ std::int32_t temporary_stage(file_replace& replace, const std::uint8_t* bytes, s
   if (action == nullptr && close_error != 0) action = "cannot write", error_number = close_error;
   if (action != nullptr) {
     unlink(temporary.c_str());
-    return problem_set(problem, action, error_number);
+    return disk_problem_set(problem, action, error_number);
   }
   replace.temporary = temporary;
   return 0;
@@ -92,15 +86,15 @@ std::int32_t stream_commit(const file_replace& replace, disk_problem& problem) {
   const std::size_t length = replace.pending.size();
   if (target.kind == file_target_kind::descriptor) {
     int error_number = bytes_write_all(target.descriptor, bytes, length);
-    return error_number == 0 ? 0 : problem_set(problem, "cannot write", error_number);
+    return error_number == 0 ? 0 : disk_problem_set(problem, "cannot write", error_number);
   }
   int flags = O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | (target.exists ? 0 : O_CREAT);
   int fd = open(target.path.c_str(), flags, 0666);
-  if (fd < 0) return problem_set(problem, "cannot open", errno);
+  if (fd < 0) return disk_problem_set(problem, "cannot open", errno);
   int error_number = bytes_write_all(fd, bytes, length);
   int close_error = descriptor_close(fd);
   if (error_number == 0) error_number = close_error;
-  return error_number == 0 ? 0 : problem_set(problem, "cannot write", error_number);
+  return error_number == 0 ? 0 : disk_problem_set(problem, "cannot write", error_number);
 }
 
 }  // namespace
@@ -126,11 +120,11 @@ std::int32_t file_replace_commit(file_replace& replace, disk_problem& problem) {
   problem = {nullptr, 0};
   std::int32_t result = 0;
   if (!replace.staged) {
-    result = problem_set(problem, "cannot replace", EINVAL);
+    result = disk_problem_set(problem, "cannot replace", EINVAL);
   } else if (file_replace_is_stream(replace)) {
     result = stream_commit(replace, problem);
   } else if (rename(replace.temporary.c_str(), replace.target.path.c_str()) != 0) {
-    result = problem_set(problem, "cannot replace", errno);
+    result = disk_problem_set(problem, "cannot replace", errno);
     unlink(replace.temporary.c_str());
   } else {
     folder_sync(replace.target.folder);

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "io/disk_file.h"
+#include "io/disk_problem.h"
 #include "io/file_target.h"
 
 struct file_replace {

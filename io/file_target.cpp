@@ -15,12 +15,6 @@ namespace {
 // The kernel gives up after 40 links as well.
 constexpr int link_hops_most = 40;
 
-std::int32_t problem_set(disk_problem& problem, const char* action, int error_number) {
-  problem.action = action;
-  problem.error_number = error_number;
-  return -1;
-}
-
 // The path made absolute and tidied by its text alone; only used to recognise names.
 std::string path_normal(const std::string& path) {
   std::error_code ignored;
@@ -68,8 +62,8 @@ std::string folder_of(const std::string& path) {
 std::int32_t descriptor_target(const std::string& path, int descriptor, file_target& target,
                                disk_problem& problem) {
   int flags = fcntl(descriptor, F_GETFL);
-  if (flags < 0) return problem_set(problem, "cannot write", errno);
-  if ((flags & O_ACCMODE) == O_RDONLY) return problem_set(problem, "cannot write", EBADF);
+  if (flags < 0) return disk_problem_set(problem, "cannot write", errno);
+  if ((flags & O_ACCMODE) == O_RDONLY) return disk_problem_set(problem, "cannot write", EBADF);
   target.kind = file_target_kind::descriptor;
   target.path = path;
   target.descriptor = descriptor;
@@ -78,7 +72,8 @@ std::int32_t descriptor_target(const std::string& path, int descriptor, file_tar
 
 std::int32_t stream_target(const std::string& path, bool exists, file_target& target,
                            disk_problem& problem) {
-  if (exists && access(path.c_str(), W_OK) != 0) return problem_set(problem, "cannot open", errno);
+  if (exists && access(path.c_str(), W_OK) != 0)
+    return disk_problem_set(problem, "cannot open", errno);
   target.kind = file_target_kind::stream;
   target.path = path;
   target.exists = exists;
@@ -91,11 +86,11 @@ std::int32_t file_target_resolve(const char* path, file_target& target, disk_pro
   problem = {nullptr, 0};
   target = file_target{file_target_kind::file, "", "", -1, false, 0};
   std::string current = path == nullptr ? "" : path;
-  if (current.empty()) return problem_set(problem, "cannot create", ENOENT);
-  if (current.back() == '/') return problem_set(problem, "cannot write", EISDIR);
+  if (current.empty()) return disk_problem_set(problem, "cannot create", ENOENT);
+  if (current.back() == '/') return disk_problem_set(problem, "cannot write", EISDIR);
 
   for (int hop = 0;; ++hop) {
-    if (hop > link_hops_most) return problem_set(problem, "cannot open", ELOOP);
+    if (hop > link_hops_most) return disk_problem_set(problem, "cannot open", ELOOP);
     const std::string normal = path_normal(current);
     const int descriptor = descriptor_named(normal);
     if (descriptor >= 0) return descriptor_target(current, descriptor, target, problem);
@@ -104,26 +99,27 @@ std::int32_t file_target_resolve(const char* path, file_target& target, disk_pro
     if (path_is_inside(normal, "/dev") || path_is_inside(normal, "/proc")) {
       struct stat status;
       bool exists = stat(current.c_str(), &status) == 0;
-      if (exists && S_ISDIR(status.st_mode)) return problem_set(problem, "cannot write", EISDIR);
+      if (exists && S_ISDIR(status.st_mode))
+        return disk_problem_set(problem, "cannot write", EISDIR);
       return stream_target(current, exists, target, problem);
     }
 
     struct stat status;
     if (lstat(current.c_str(), &status) != 0) {
-      if (errno != ENOENT) return problem_set(problem, "cannot create", errno);
+      if (errno != ENOENT) return disk_problem_set(problem, "cannot create", errno);
       target.exists = false;
       break;  // a new file, or the target of a dangling link
     }
     if (S_ISLNK(status.st_mode)) {
       char link[PATH_MAX];
       ssize_t length = readlink(current.c_str(), link, sizeof link - 1);
-      if (length < 0) return problem_set(problem, "cannot open", errno);
+      if (length < 0) return disk_problem_set(problem, "cannot open", errno);
       std::string next(link, static_cast<std::size_t>(length));
-      if (next.empty()) return problem_set(problem, "cannot open", ENOENT);
+      if (next.empty()) return disk_problem_set(problem, "cannot open", ENOENT);
       current = next.front() == '/' ? next : folder_of(current) + "/" + next;
       continue;
     }
-    if (S_ISDIR(status.st_mode)) return problem_set(problem, "cannot write", EISDIR);
+    if (S_ISDIR(status.st_mode)) return disk_problem_set(problem, "cannot write", EISDIR);
     if (!S_ISREG(status.st_mode)) return stream_target(current, true, target, problem);
     target.exists = true;
     target.mode = status.st_mode & 07777;
@@ -134,17 +130,17 @@ std::int32_t file_target_resolve(const char* path, file_target& target, disk_pro
   target.folder = folder_of(current);
   struct stat folder_status;
   if (stat(target.folder.c_str(), &folder_status) != 0)
-    return problem_set(problem, "cannot create", errno);
-  if (!S_ISDIR(folder_status.st_mode)) return problem_set(problem, "cannot create", ENOTDIR);
+    return disk_problem_set(problem, "cannot create", errno);
+  if (!S_ISDIR(folder_status.st_mode)) return disk_problem_set(problem, "cannot create", ENOTDIR);
   // A folder reached through links may still lie inside /dev: write there in place.
   char* real = realpath(target.folder.c_str(), nullptr);
-  if (real == nullptr) return problem_set(problem, "cannot create", errno);
+  if (real == nullptr) return disk_problem_set(problem, "cannot create", errno);
   const std::string real_folder = real;
   std::free(real);
   if (path_is_inside(real_folder, "/dev") || path_is_inside(real_folder, "/proc"))
     return stream_target(current, target.exists, target, problem);
   if (access(target.folder.c_str(), W_OK | X_OK) != 0)
-    return problem_set(problem, "cannot create", errno);
+    return disk_problem_set(problem, "cannot create", errno);
   target.kind = file_target_kind::file;
   target.path = current;
   return 0;

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "io/disk_file.h"
+#include "io/disk_problem.h"
 
 enum class file_target_kind : std::uint8_t {
   file = 0,        // a regular file, replaced through a temporary file beside it

@@ -17,16 +17,8 @@ constexpr char operator_texts[script_operator_count][4] = {
 
 // Appends one byte, growing the buffer fourfold just before its last byte would be used.
 std::int32_t code_push(script_code& code, diagnostics& report, std::uint8_t byte) {
-  if (code.length + 1 == code.capacity) {
-    const std::uint64_t grown = static_cast<std::uint64_t>(code.capacity) * 4;
-    std::uint8_t* bytes =
-        grown > UINT32_MAX ? nullptr : static_cast<std::uint8_t*>(block_alloc(grown));
-    if (bytes == nullptr) return report_error(report, "Attempted file overwrite");
-    bytes_copy(code.bytes, bytes, code.length);
-    block_free(code.bytes);
-    code.bytes = bytes;
-    code.capacity = static_cast<std::uint32_t>(grown);
-  }
+  if (code.length + 1 == code.capacity && block_grow(code.bytes, code.capacity, code.length) != 0)
+    return report_error(report, "Attempted file overwrite");
   code.bytes[code.length] = byte;
   code.length += 1;
   return 0;

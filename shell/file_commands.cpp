@@ -1,5 +1,8 @@
 #include "shell/file_commands.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "core/error_report.h"
 #include "files/world_file.h"
 #include "io/disk_file.h"
+#include "io/file_target.h"
 #include "shell/platform.h"
 #include "shell/shell_state.h"
 #include "world/world_script.h"
@@ -30,16 +34,23 @@ void file_error(const char* text, const char* path, const disk_problem* problem)
   platform_message_box(text, file_error_caption, detail.c_str(), message_icon::none);
 }
 
-// The fixed text for a failed read, by what failed.
+// The fixed text for a failed read, by what failed. A folder opens for reading and fails in
+// the read.
 const char* read_problem_text(const disk_problem& problem) {
   if (std::strcmp(problem.action, "cannot open") == 0) return text_invalid_handle;
   return text_no_read;
 }
 
+// A folder, or a descriptor open only for reading, cannot be opened for writing at all: the
+// same failure as a missing or forbidden folder, not a failed transfer.
+bool problem_is_not_writable(const disk_problem& problem) {
+  return problem.error_number == EISDIR || problem.error_number == EBADF;
+}
+
 // The fixed text for a failed save, by what failed.
 const char* write_problem_text(const disk_problem& problem) {
   if (std::strcmp(problem.action, "cannot open") == 0 ||
-      std::strcmp(problem.action, "cannot create") == 0) {
+      std::strcmp(problem.action, "cannot create") == 0 || problem_is_not_writable(problem)) {
     return text_invalid_handle;
   }
   return text_no_write;
@@ -80,6 +91,14 @@ std::uint8_t file_open(shell_state& shell, file_kind kind) {
 
   std::vector<std::uint8_t> bytes;
   disk_problem problem{};
+  // A named pipe or a device would hold the program in the open or the read until some other
+  // program writes to it or without end; only files (and folders, which fail in the read) go on.
+  struct stat status;
+  if (stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    problem = {"cannot open: not a regular file", 0};
+    file_error(text_invalid_handle, path, &problem);
+    return 0;
+  }
   if (disk_file_read(path, file_read_limit, bytes, problem) != 0) {
     file_error(read_problem_text(problem), path, &problem);
     return 0;
@@ -116,7 +135,14 @@ std::uint8_t file_save(shell_state& shell) {
     file_error(text_no_write, shell.current_path, nullptr);
   } else {
     disk_problem problem{};
-    if (disk_file_write(shell.current_path, text.bytes, text.length, problem) != 0) {
+    // A world goes into a file: a named pipe or a device would hold the program in the open
+    // until some other program reads, and keeps nothing that could be opened again.
+    file_target target{};
+    if (file_target_resolve(shell.current_path, target, problem) == 0 &&
+        target.kind != file_target_kind::file) {
+      problem = {"cannot open: not a regular file", 0};
+      file_error(text_invalid_handle, shell.current_path, &problem);
+    } else if (disk_file_write(shell.current_path, text.bytes, text.length, problem) != 0) {
       file_error(write_problem_text(problem), shell.current_path, &problem);
     } else {
       saved = 1;

@@ -38,14 +38,16 @@ std::int32_t vld_name_complete(char* path, std::size_t capacity);
 // The name of the file at the end of path (after the last '/').
 const char* path_file_name(const char* path);
 
-// Open dialog, whole-file read, then the world reader or the script loader. For a world the
+// Open dialog, whole-file read (named pipes and devices refused), then the world reader or
+// the script loader. For a world the
 // title becomes the file's name whether or not it loaded, and current_path the path when it
 // did. 1 when the loader accepted the bytes, 0 otherwise (cancel, disk failure, refusal).
 std::uint8_t file_open(shell_state& shell, file_kind kind);
 
-// Writes the world's tagged text to current_path. 1 on success, 0 after its message.
+// Writes the world's tagged text to current_path, which must name a file (or a new one), not
+// a pipe or a device. 1 on success, 0 after its message.
 std::uint8_t file_save(shell_state& shell);
 
-// Save dialog, completion, then file_save. 1 only when the file was written; current_path
-// and the title take the completed name whenever a name was chosen and fits.
+// Save dialog, completion, then file_save. 1 only when the file was written, and only then do
+// current_path and the title take the completed name; a failed write keeps both as they were.
 std::uint8_t file_save_as(shell_state& shell);

@@ -17,6 +17,12 @@
 
 namespace {
 
+// A kept coordinate as the signed position it came from: a held button keeps the pointer, so
+// a drag past the window's left or top edge reports negative positions.
+std::int32_t pointer_signed(std::uint16_t kept) {
+  return static_cast<std::int16_t>(kept);
+}
+
 // The process clock in sixtieths of a second.
 std::uint32_t frame_time_now() {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(platform_clock_ms()) * 60 / 1000);
@@ -65,9 +71,9 @@ void command_new(shell_state& shell) {
 void shell_repaint(shell_state& shell) {
   if (shell.world_block == nullptr) return;  // the world is gone; the loop is ending
   if (shell.pressed_window != 0) {
-    shell.refresh_flags |=
-        pointer_command(shell.sim.w, shell.sim.engine.view, shell.pressed_window - 1u,
-                        shell.pointer_x, shell.pointer_y, shell.control_held);
+    shell.refresh_flags |= pointer_command(
+        shell.sim.w, shell.sim.engine.view, shell.pressed_window - 1u,
+        pointer_signed(shell.pointer_x), pointer_signed(shell.pointer_y), shell.control_held);
   }
   std::uint8_t stop = (shell.paused != 0 || shell.dialog_busy != 0) ? 1 : 0;
   std::uint8_t flags = world_frame(shell.sim, shell.refresh_flags, shell.visible_views,

@@ -1,4 +1,4 @@
-// An allocator for the block_alloc seam (core/world_block.h) that records every request and
+// An allocator for the block_alloc seam (core/block_memory.h) that records every request and
 // refuses those above a limit, so a test can make the heap say no at a chosen size.
 #pragma once
 

@@ -21,6 +21,7 @@
 #include "beings/refresh_flags.h"
 #include "beings/world_record.h"
 #include "core/block_memory.h"
+#include "display/pixel.h"
 #include "world/simulation.h"
 
 constexpr std::uint32_t view_area_bytes = 140864;
@@ -35,6 +36,12 @@ constexpr std::uint32_t being_table_offset = 337492;
 constexpr std::uint32_t being_slot_bytes = sizeof(being) + brain_grid_bytes;
 constexpr std::uint32_t block_first_request = 6291456;
 constexpr std::uint32_t block_smallest = 2829456;  // 38 slots
+// The view buffers lie side by side, each as large as display/ draws it.
+static_assert(brain_buffer_offset == meters_buffer_offset + meters_image_bytes &&
+              terrain_buffer_offset == brain_buffer_offset + brain_image_bytes &&
+              map_buffer_offset == terrain_buffer_offset + indexed_image_bytes &&
+              view_area_bytes == map_buffer_offset + indexed_image_bytes &&
+              landscape_offset == view_area_bytes);
 static_assert((block_first_request - being_table_offset) / being_slot_bytes == being_slots_most);
 
 // Releases any block the simulation holds, then obtains a new one (6291456 bytes, then 3/4 and

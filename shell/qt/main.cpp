@@ -35,6 +35,17 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Without a display Qt cannot open its platform and aborts; say so and end instead.
+  bool platform_named = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+  for (int i = 1; i < argc; ++i) platform_named |= std::strcmp(argv[i], "-platform") == 0;
+  if (!platform_named && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr,
+                 "veldmoor: no display to open the windows on (neither DISPLAY nor "
+                 "WAYLAND_DISPLAY is set); veldmoor-cli runs without one\n");
+    return 1;
+  }
+
   qt_platform_prepare();
   QApplication application(argc, argv);
   QApplication::setApplicationName(application_name);

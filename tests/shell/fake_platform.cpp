@@ -44,6 +44,7 @@ void platform_image_load(platform_window window, std::uint32_t view, const std::
 
 void platform_window_show(platform_window window, bool shown) {
   fake_window_of(window).shown = shown;
+  fake.show_log.emplace_back(window, shown);
 }
 
 void platform_window_title_set(platform_window window, const char* title) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/platform.h"
@@ -44,6 +45,7 @@ struct fake_platform {
   std::map<std::uint32_t, fake_menu_item> items;
   std::vector<std::uint32_t> item_order;
   std::vector<std::uint32_t> colour_table;
+  std::vector<std::pair<platform_window, bool>> show_log;  // every show and hide, in order
   int invalidations = 0;
   std::vector<platform_window> last_invalidated;
   std::vector<std::uint32_t> loads;        // view numbers in load order

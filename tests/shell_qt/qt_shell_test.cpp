@@ -191,6 +191,20 @@ TEST_F(QtShell, KeysAndTheHeldButtonSteerTheSelectedBeing) {
   EXPECT_EQ(static_cast<std::uint8_t>(selected().facing - facing), turned);
 }
 
+// With the button held the window keeps the pointer; a drag past its left edge reaches the
+// shell as a negative position and places the being at that edge.
+TEST_F(QtShell, AControlDragPastTheMapsLeftEdgeHoldsTheBeingThere) {
+  trigger(menu_pause);
+  QTest::keyPress(widget(3), Qt::Key_Control);
+  QTest::mousePress(widget(3), Qt::LeftButton, Qt::ControlModifier, QPoint(128, 128));
+  QTest::mouseMove(widget(3), QPoint(-8, 5));
+  frames(4);
+  QTest::mouseRelease(widget(3), Qt::LeftButton, Qt::ControlModifier, QPoint(-8, 5));
+  QTest::keyRelease(widget(3), Qt::Key_Control);
+  EXPECT_EQ(selected().location_x, 0);
+  EXPECT_EQ(selected().location_y, 5 * 64);
+}
+
 TEST_F(QtShell, TheOpenDialogKeepsFramesComingWhileTheWorldStaysStill) {
   std::uint16_t time_before = 0;
   std::uint64_t frames_before = 0;
