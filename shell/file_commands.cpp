@@ -17,10 +17,10 @@
 
 namespace {
 
-const file_dialog_spec open_dialog = {
+const file_dialog_request open_dialog = {
     dialog_kind::open, "Veldmoor File Open...", "All Files (*.*)", "*.*", nullptr, true, false};
 
-const file_dialog_spec save_dialog = {dialog_kind::save,
+const file_dialog_request save_dialog = {dialog_kind::save,
                                       "Veldmoor File Save...",
                                       "Veldmoor Files (*.vld)",
                                       "*.VLD",

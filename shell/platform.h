@@ -21,7 +21,7 @@ using platform_window = const void*;
 // A window's fixed title, position (top-left corner of its frame), content size and the
 // depth of the image it shows: 1 (rows of 32 bytes, most significant bit leftmost, a set bit
 // white) or 8 (one palette index a pixel).
-struct window_spec {
+struct window_layout {
   const char* title;
   std::int32_t left;
   std::int32_t top;
@@ -38,7 +38,7 @@ enum class dialog_outcome : std::uint8_t {
 };
 
 // A modal file dialog with no owner window.
-struct file_dialog_spec {
+struct file_dialog_request {
   dialog_kind kind;
   const char* title;
   const char* filter_description;  // e.g. "All Files (*.*)"
@@ -53,7 +53,7 @@ struct file_dialog_spec {
 enum class message_icon : std::uint8_t { none = 0, error = 1 };
 
 // Creates a hidden window of fixed size that routes its events to `shell`; its handle.
-platform_window platform_window_create(shell_state& shell, const window_spec& spec);
+platform_window platform_window_create(shell_state& shell, const window_layout& layout);
 // The menu bar of `window` from the entries (popups, items, separators), in table order.
 void platform_menu_bar_create(platform_window window, const menu_entry* entries, std::size_t count);
 // The colours of the 8-bit images, 0xffRRGGBB per palette index; 1-bit images show a set bit
@@ -77,7 +77,8 @@ void platform_menu_text_set(std::uint32_t id, const char* text);
 
 // Runs a modal file dialog; on chosen, path holds the whole path (capacity includes the
 // terminator; a longer choice is failed).
-dialog_outcome platform_file_dialog(const file_dialog_spec& spec, char* path, std::size_t capacity);
+dialog_outcome platform_file_dialog(const file_dialog_request& request, char* path,
+                                    std::size_t capacity);
 // A modal message box with an OK button and no owner; detail (or none) is shown below the text.
 void platform_message_box(const char* text, const char* caption, const char* detail,
                           message_icon icon);

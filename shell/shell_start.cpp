@@ -37,11 +37,11 @@ void shell_colour_table(std::uint32_t colours[256]) {
 
 std::int32_t shell_start(shell_state& shell, const std::uint32_t* seed) {
   // Created in the order control, Map, Brain, Terrain; kept in view-number order.
-  shell.windows[0] = platform_window_create(shell, window_specs[0]);
+  shell.windows[0] = platform_window_create(shell, window_layouts[0]);
   platform_menu_bar_create(shell.windows[0], menu_table, menu_entry_count);
-  shell.windows[3] = platform_window_create(shell, window_specs[3]);
-  shell.windows[1] = platform_window_create(shell, window_specs[1]);
-  shell.windows[2] = platform_window_create(shell, window_specs[2]);
+  shell.windows[3] = platform_window_create(shell, window_layouts[3]);
+  shell.windows[1] = platform_window_create(shell, window_layouts[1]);
+  shell.windows[2] = platform_window_create(shell, window_layouts[2]);
 
   shell.paused = 0;
   shell.timed = 0;

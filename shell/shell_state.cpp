@@ -4,7 +4,7 @@
 
 // Frames sit at (10, 10), the Map 115 below, the Brain 292 below the Map and the Terrain
 // 276 to the right of the Map.
-const window_spec window_specs[4] = {
+const window_layout window_layouts[4] = {
     {application_name, 10, 10, 256, 50, 1},
     {"Brain", 10, 417, 256, 256, 1},
     {"Terrain", 286, 125, 256, 256, 8},

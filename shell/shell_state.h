@@ -24,7 +24,7 @@ inline constexpr const char* title_suffix = " : Meters";
 
 // The windows in view-number order: control, Brain, Terrain, Map. The control window's
 // content holds the 256 x 50 meters below its menu bar.
-extern const window_spec window_specs[4];
+extern const window_layout window_layouts[4];
 
 struct shell_state {
   simulation sim;                       // the program's one world

@@ -55,20 +55,20 @@ shell_key key_of(int qt_key) {
 
 class view_window : public QWidget {
  public:
-  view_window(shell_state& shell, const window_spec& spec)
+  view_window(shell_state& shell, const window_layout& layout)
       : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                              Qt::WindowCloseButtonHint),
         shell_(shell),
-        image_format_(spec.bits_per_pixel == 1 ? QImage::Format_Mono : QImage::Format_Indexed8) {
-    setWindowTitle(QString::fromUtf8(spec.title));
+        image_format_(layout.bits_per_pixel == 1 ? QImage::Format_Mono : QImage::Format_Indexed8) {
+    setWindowTitle(QString::fromUtf8(layout.title));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    content_width_ = spec.content_width;
-    content_height_ = spec.content_height;
+    content_width_ = layout.content_width;
+    content_height_ = layout.content_height;
     setFixedSize(content_width_, content_height_);
-    move(spec.left, spec.top);
+    move(layout.left, layout.top);
   }
 
   // A control window holds the menu bar above its image.
@@ -161,9 +161,9 @@ view_window* window_of(platform_window window) {
 }
 
 // Qt's name filters: "*.*" stands for every file, and a pattern matches either case.
-QString name_filter_of(const file_dialog_spec& spec) {
-  QString description = QString::fromUtf8(spec.filter_description);
-  QString pattern = QString::fromUtf8(spec.filter_pattern);
+QString name_filter_of(const file_dialog_request& request) {
+  QString description = QString::fromUtf8(request.filter_description);
+  QString pattern = QString::fromUtf8(request.filter_pattern);
   int bracket = description.indexOf(" (");
   if (bracket >= 0) description.truncate(bracket);
   QString patterns = pattern == "*.*" ? QString("*") : pattern.toLower() + " " + pattern.toUpper();
@@ -184,8 +184,8 @@ void qt_platform_prepare() {
   QApplication::setQuitOnLastWindowClosed(false);
 }
 
-platform_window platform_window_create(shell_state& shell, const window_spec& spec) {
-  view_window* w = new view_window(shell, spec);
+platform_window platform_window_create(shell_state& shell, const window_layout& layout) {
+  view_window* w = new view_window(shell, layout);
   backend.windows.push_back(w);
   return static_cast<const QWidget*>(w);
 }
@@ -280,29 +280,29 @@ void platform_menu_text_set(std::uint32_t id, const char* text) {
   if (QAction* a = qt_menu_action(id)) a->setText(QString::fromUtf8(text));
 }
 
-dialog_outcome platform_file_dialog(const file_dialog_spec& spec, char* path,
+dialog_outcome platform_file_dialog(const file_dialog_request& request, char* path,
                                     std::size_t capacity) {
-  bool save = spec.kind == dialog_kind::save;
+  bool save = request.kind == dialog_kind::save;
   for (;;) {
-    QFileDialog dialog(nullptr, QString::fromUtf8(spec.title));
+    QFileDialog dialog(nullptr, QString::fromUtf8(request.title));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(spec.file_must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(request.file_must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // The replacement question is asked below, for the name as it will be written.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setNameFilter(name_filter_of(spec));
+    dialog.setNameFilter(name_filter_of(request));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
       return dialog_outcome::cancelled;
     }
     if (!path_fits(dialog.selectedFiles().first(), path, capacity)) return dialog_outcome::failed;
-    if (spec.complete_name != nullptr && spec.complete_name(path, capacity) != 0) {
+    if (request.complete_name != nullptr && request.complete_name(path, capacity) != 0) {
       return dialog_outcome::failed;
     }
-    if (!spec.confirm_replace) return dialog_outcome::chosen;
+    if (!request.confirm_replace) return dialog_outcome::chosen;
     QFileInfo chosen(QFile::decodeName(path));
     if (!chosen.exists()) return dialog_outcome::chosen;
     QMessageBox::StandardButton answer =
-        QMessageBox::warning(nullptr, QString::fromUtf8(spec.title),
+        QMessageBox::warning(nullptr, QString::fromUtf8(request.title),
                              chosen.fileName() + " already exists.\nDo you want to replace it?",
                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer == QMessageBox::Yes) return dialog_outcome::chosen;

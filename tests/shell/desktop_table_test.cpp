@@ -24,13 +24,13 @@ TEST_F(DesktopTable, WindowsAreCreatedShownAndFirstInvalidatedInTheirOrders) {
     const window_row& r = window_rows[i];
     const fake_window& w = fake.windows[i];
     EXPECT_EQ(&w, &fake_window_of(shell.windows[r.view])) << r.title;
-    EXPECT_STREQ(w.spec.title, r.title);
+    EXPECT_STREQ(w.layout.title, r.title);
     EXPECT_EQ(w.title, r.title);
-    EXPECT_EQ(w.spec.left, r.left) << r.title;
-    EXPECT_EQ(w.spec.top, r.top) << r.title;
-    EXPECT_EQ(w.spec.content_width, r.width) << r.title;
-    EXPECT_EQ(w.spec.content_height, r.height) << r.title;
-    EXPECT_EQ(w.spec.bits_per_pixel, r.depth) << r.title;
+    EXPECT_EQ(w.layout.left, r.left) << r.title;
+    EXPECT_EQ(w.layout.top, r.top) << r.title;
+    EXPECT_EQ(w.layout.content_width, r.width) << r.title;
+    EXPECT_EQ(w.layout.content_height, r.height) << r.title;
+    EXPECT_EQ(w.layout.bits_per_pixel, r.depth) << r.title;
     EXPECT_TRUE(w.shown) << r.title;
   }
   // Shown Map, Terrain, Brain, control; then all four invalidated control, Brain, Terrain, Map.
@@ -164,7 +164,7 @@ TEST_F(DesktopDisk, EveryDiskFailureShowsItsTextInTheFileErrorBoxAndDialogsCarry
     fake.answers.push_back({r.outcome, r.chosen.string()});
     command(r.command);
     ASSERT_EQ(fake.dialogs.size(), 1u) << r.chosen;
-    const file_dialog_spec& d = fake.dialogs[0];
+    const file_dialog_request& d = fake.dialogs[0];
     if (r.command == menu_save_as) {
       EXPECT_EQ(d.kind, dialog_kind::save);
       EXPECT_STREQ(d.title, "Veldmoor File Save...");

@@ -14,8 +14,8 @@ fake_window& fake_window_of(platform_window window) {
   return *static_cast<fake_window*>(const_cast<void*>(window));
 }
 
-platform_window platform_window_create(shell_state&, const window_spec& spec) {
-  fake.windows.push_back(fake_window{spec, spec.title, false, {}, 0});
+platform_window platform_window_create(shell_state&, const window_layout& layout) {
+  fake.windows.push_back(fake_window{layout, layout.title, false, {}, 0});
   return &fake.windows.back();
 }
 
@@ -75,9 +75,9 @@ void platform_menu_text_set(std::uint32_t id, const char* text) {
   fake.items.at(id).text = text;
 }
 
-dialog_outcome platform_file_dialog(const file_dialog_spec& spec, char* path,
+dialog_outcome platform_file_dialog(const file_dialog_request& request, char* path,
                                     std::size_t capacity) {
-  fake.dialogs.push_back(spec);
+  fake.dialogs.push_back(request);
   if (fake.during_dialog) fake.during_dialog();
   if (fake.answers.empty()) return dialog_outcome::cancelled;
   fake_dialog_answer answer = fake.answers.front();

@@ -13,7 +13,7 @@
 #include "shell/platform.h"
 
 struct fake_window {
-  window_spec spec;
+  window_layout layout;
   std::string title;
   bool shown = false;
   std::vector<std::uint8_t> image;  // the bytes last loaded
@@ -50,7 +50,7 @@ struct fake_platform {
   std::vector<platform_window> last_invalidated;
   std::vector<std::uint32_t> loads;        // view numbers in load order
   std::deque<fake_dialog_answer> answers;  // consumed by each dialog; empty: cancelled
-  std::vector<file_dialog_spec> dialogs;
+  std::vector<file_dialog_request> dialogs;
   std::function<void()> during_dialog;  // runs inside each dialog, e.g. a repaint
   std::vector<fake_message> messages;
   std::uint32_t clock_ms = 0;

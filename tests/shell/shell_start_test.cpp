@@ -30,11 +30,11 @@ TEST_F(ShellStart, WindowsAreCreatedWithTheirTitlesPositionsAndSizes) {
                             expected{terrain(), "Terrain", 286, 125, 256, 256, 8}}) {
     const fake_window& w = fake_window_of(e.window);
     EXPECT_EQ(w.title, e.title);
-    EXPECT_EQ(w.spec.left, e.left) << e.title;
-    EXPECT_EQ(w.spec.top, e.top) << e.title;
-    EXPECT_EQ(w.spec.content_width, e.width) << e.title;
-    EXPECT_EQ(w.spec.content_height, e.height) << e.title;
-    EXPECT_EQ(w.spec.bits_per_pixel, e.bits) << e.title;
+    EXPECT_EQ(w.layout.left, e.left) << e.title;
+    EXPECT_EQ(w.layout.top, e.top) << e.title;
+    EXPECT_EQ(w.layout.content_width, e.width) << e.title;
+    EXPECT_EQ(w.layout.content_height, e.height) << e.title;
+    EXPECT_EQ(w.layout.bits_per_pixel, e.bits) << e.title;
     EXPECT_TRUE(w.shown) << e.title;
   }
   EXPECT_EQ(window_index(shell, control()), 1);
