@@ -9,9 +9,11 @@ SEED ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS ?=
+FUZZ_TIMEOUT ?= 10
+FUZZ_RSS_MB ?= 2048
 FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
-.PHONY: deps configure build test cluster sanitize fuzz bench run python clean
+.PHONY: deps configure build test soak cluster sanitize fuzz bench run python clean
 
 deps:
 	./scripts/bootstrap
@@ -22,9 +24,14 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The cluster tests start daemons of their own, so they run apart: make cluster.
+# The quick tests; the soak runs (label soak) and the cluster tests, which start daemons of
+# their own, have targets of their own.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE cluster
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'soak|cluster'
+
+# 100 simulated days a run, every invariant checked after every cycle (minutes, not seconds).
+soak: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L soak
 
 # Sweeps on a one-node Slurm and over GNU parallel; each says why when it cannot run here.
 cluster: build
@@ -33,10 +40,11 @@ cluster: build
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DVELDMOOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE cluster
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'soak|cluster'
 
 # Each fuzzer for FUZZ_SECONDS, from its seed corpus and the kept regression inputs, with any
-# further libFuzzer options in FUZZ_FLAGS (e.g. -fork=2). What it learns stays in
+# further libFuzzer options in FUZZ_FLAGS (e.g. -fork=2). A crash, a sanitizer report, a leak
+# or one input that runs longer than FUZZ_TIMEOUT seconds fails it. What it learns stays in
 # $(FUZZ_BUILD)/corpus/; a failing input lands in $(FUZZ_BUILD)/findings/.
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DVELDMOOR_FUZZ=ON
@@ -48,11 +56,13 @@ fuzz: deps
 	  kept=fuzz/regressions; [ -d $$kept ] || kept=; \
 	  dict=fuzz/$$harness.dict; [ -f $$dict ] || dict=fuzz/tagged_text.dict; \
 	  echo "make fuzz: $$harness for $(FUZZ_SECONDS) seconds"; \
-	  $(FUZZ_BUILD)/fuzz_$$harness -max_total_time=$(FUZZ_SECONDS) -dict=$$dict \
+	  $(FUZZ_BUILD)/fuzz_$$harness -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) \
+	    -rss_limit_mb=$(FUZZ_RSS_MB) -detect_leaks=1 -print_final_stats=1 -dict=$$dict \
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$harness- $(FUZZ_FLAGS) \
 	    $(FUZZ_BUILD)/corpus/$$harness $$seeds $$kept || { \
 	    echo "make fuzz: $$harness failed; its input is in $(FUZZ_BUILD)/findings/." \
 	         "Keep it in fuzz/regressions/ so that make test replays it."; exit 1; }; \
+	  echo "make fuzz: $$harness: $$(ls $(FUZZ_BUILD)/corpus/$$harness | wc -l) inputs learnt"; \
 	done
 
 # Every benchmark that is built: the Google Benchmark suites, then the runner's own measure.

@@ -8,8 +8,16 @@ namespace {
 
 // Only the handler writes it; the run reads it between cycles.
 volatile std::sig_atomic_t signal_caught = 0;
+// Set around the reads before the run; read by the handler alone.
+volatile std::sig_atomic_t end_at_once = 0;
 
 extern "C" void interrupt_handle(int signal_number) {
+  if (end_at_once != 0) {
+    // signal() and raise() are safe in a handler; the default action ends the process
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+    return;
+  }
   // The first signal decides; a second one while the outputs are written changes nothing.
   if (signal_caught == 0) signal_caught = signal_number;
 }
@@ -23,6 +31,10 @@ void interrupt_catch() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+void interrupt_at_once(bool on) {
+  end_at_once = on ? 1 : 0;
 }
 
 int interrupt_signal() {

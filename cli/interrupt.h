@@ -6,6 +6,11 @@
 // Installs the handlers for SIGINT and SIGTERM (interrupted system calls restart).
 void interrupt_catch();
 
+// While on, SIGINT and SIGTERM end the program at once, as they would uncaught: for the reads
+// before the run (the --load and --script files), which a pipe without a writer makes wait for
+// ever and which the restarting handlers could not break. Nothing has been written then.
+void interrupt_at_once(bool on);
+
 // The signal that asked the run to stop, or 0 while none has.
 int interrupt_signal();
 

@@ -54,14 +54,19 @@ int run_world(simulation& sim, const run_options& options, const std::vector<run
   }
   engine_errors_restart(sim.w.report);
 
+  // Until the run starts nothing is written, so a signal while a read waits ends it at once.
+  interrupt_at_once(true);
   if (!options.load.empty() && world_load_file(sim, options.load) != 0) {
+    interrupt_at_once(false);
     world_release(sim);
     return exit_world_refused;
   }
   if (!options.script.empty() && script_load_file(sim, options.script) != 0) {
+    interrupt_at_once(false);
     world_release(sim);
     return exit_script_refused;
   }
+  interrupt_at_once(false);
 
   run_stats stats;
   run_stats_start(stats, sim, !options.stats.empty(), seed, options.stats_every);

@@ -1,7 +1,8 @@
 // What every script text must satisfy, whatever its bytes. The script fuzzer aborts on any
 // outcome but the first three; the regression test runs the kept inputs through the same checks.
 //   - refused (-1 from the loader): no script is left loaded.
-//   - ran: every run succeeded, and each being came back with its fields in range.
+//   - ran: every run succeeded, each being came back with its fields in range, and the world
+//     kept its invariants (fuzz/world_invariants_check.h) after every cycle.
 //   - dropped: a run failed after reporting, and the script is no longer loaded.
 // Runs go for every being of a small world (the first four beings of a fresh seed) over three
 // cycles of the clock, with the run log open for the first run as in the programs. Afterwards
@@ -17,6 +18,7 @@
 
 #include "beings/being.h"
 #include "beings/brain_cells.h"
+#include "fuzz/world_invariants_check.h"
 #include "land/landscape.h"
 #include "script/script_binding.h"
 #include "world/simulation.h"
@@ -30,6 +32,7 @@ enum script_run_outcome : std::uint8_t {
   script_failed_silently,     // a run gave -1 without a message
   script_field_out_of_range,  // a being came back with speed or energy past its limit
   script_kept_after_failure,  // the failing machine stayed loaded
+  script_broke_invariant,     // after a cycle of runs the world broke one of its invariants
 };
 
 inline const char* script_run_outcome_name(script_run_outcome outcome) {
@@ -41,6 +44,7 @@ inline const char* script_run_outcome_name(script_run_outcome outcome) {
       "a run failed without a message",
       "a being's field left its range",
       "a failing script stayed loaded",
+      "a cycle of runs broke a world invariant",
   };
   return names[outcome];
 }
@@ -117,6 +121,7 @@ namespace script_run_check_detail {
 
 inline script_run_outcome runs_check(simulation& sim) {
   world& w = sim.w;
+  std::vector<bool> seen;
   for (int cycle = 0; cycle < script_fuzz_cycles; ++cycle) {
     for (std::uint32_t i = 0; i < w.number_beings; ++i) {
       const std::uint8_t reported = w.report.errors.error_count;
@@ -130,6 +135,7 @@ inline script_run_outcome runs_check(simulation& sim) {
         return script_field_out_of_range;
     }
     w.land->time = static_cast<std::uint16_t>((w.land->time + 1) % 1440);
+    if (world_invariants_check(w, seen) != invariants_hold) return script_broke_invariant;
   }
   return script_ran;
 }

@@ -1,5 +1,6 @@
 // Arbitrary bytes opened as a saved world: a refused text must leave the world as it was, and
-// an accepted one must save to a text that loads and saves to itself again.
+// an accepted one must save to a text that loads and saves to itself again, and run a few
+// cycles keeping the world's invariants.
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,9 +26,13 @@ const world_baseline& fuzz_world() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const world_load_outcome outcome = world_load_check(fuzz_simulation, data, size, fuzz_world());
+  world_invariant_outcome broken = invariants_hold;
+  const world_load_outcome outcome =
+      world_load_check(fuzz_simulation, data, size, fuzz_world(), &broken);
   if (outcome != load_refused_unchanged && outcome != load_accepted_fixed_point) {
-    std::fprintf(stderr, "world_load: %s\n", world_load_outcome_name(outcome));
+    std::fprintf(stderr, "world_load: %s", world_load_outcome_name(outcome));
+    if (broken != invariants_hold) std::fprintf(stderr, ": %s", world_invariant_name(broken));
+    std::fprintf(stderr, "\n");
     std::abort();
   }
   return 0;

@@ -5,7 +5,9 @@
 //   - accepted (0): loading touched only the saved part of the world (the landscape's first 10
 //     bytes, the first 30 bytes of slots 0 .. number_beings - 1, number_beings); the island
 //     regrows with world_open(sim, open_mode::saved, 0); the world saves; and that text loads again
-//     and saves to the very same text.
+//     and saves to the very same text; then the world runs world_load_cycles cycles, and the
+//     invariants of fuzz/world_invariants_check.h hold after each (the range ones only when the
+//     text's beings were in range to begin with: the loader takes values as they are written).
 // After an accepted text the world is put back as it was when the baseline was taken, so every
 // text is checked against the same world and a finding replays from its input alone.
 #pragma once
@@ -18,9 +20,11 @@
 #include "beings/being.h"
 #include "core/error_report.h"
 #include "files/world_file.h"
+#include "fuzz/world_invariants_check.h"
 #include "land/landscape.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
+#include "world/world_cycle.h"
 #include "world/world_open.h"
 
 enum world_load_outcome : std::uint8_t {
@@ -33,7 +37,11 @@ enum world_load_outcome : std::uint8_t {
   load_save_failed,            // the loaded world could not be saved
   load_resave_refused,         // the saved text was refused when loaded again
   load_resave_differs,         // saving the reloaded world gave another text
+  load_cycle_broke_invariant,  // a cycle of the accepted world left an invariant broken
 };
+
+// The cycles an accepted world runs: enough for births, deaths and moves to reach the table.
+constexpr std::uint32_t world_load_cycles = 3;
 
 // The outcome's name, for messages.
 inline const char* world_load_outcome_name(world_load_outcome outcome) {
@@ -47,6 +55,7 @@ inline const char* world_load_outcome_name(world_load_outcome outcome) {
       "accepted but the world could not be saved",
       "accepted but its saved text was refused",
       "accepted but saving again gave another text",
+      "accepted but a cycle broke an invariant",
   };
   return names[outcome];
 }
@@ -127,7 +136,21 @@ inline bool world_save_into(const simulation& sim, std::vector<std::uint8_t>& te
   return true;
 }
 
-inline world_load_outcome accepted_text_check(simulation& sim, const world_baseline& baseline) {
+// Runs the accepted world's cycles; the first broken invariant, or invariants_hold.
+inline world_invariant_outcome cycles_check(simulation& sim) {
+  std::vector<bool> seen;
+  // the loaded beings' values are the file's; only a text in range must stay in range
+  const bool ranges = world_ranges_check(sim.w) == invariants_hold;
+  for (std::uint32_t cycle = 0; cycle < world_load_cycles; ++cycle) {
+    world_step(sim);
+    const world_invariant_outcome outcome = world_invariants_check(sim.w, seen, ranges);
+    if (outcome != invariants_hold) return outcome;
+  }
+  return invariants_hold;
+}
+
+inline world_load_outcome accepted_text_check(simulation& sim, const world_baseline& baseline,
+                                              world_invariant_outcome* broken) {
   if (sim.w.number_beings >= sim.w.max_beings) return load_too_many_beings;
   if (!only_saved_part_changed(sim, baseline)) return load_touched_unsaved_part;
   if (world_open(sim, open_mode::saved, 0) == nullptr) return load_regrow_failed;
@@ -139,15 +162,21 @@ inline world_load_outcome accepted_text_check(simulation& sim, const world_basel
     return load_resave_refused;
   std::vector<std::uint8_t> second;
   if (!world_save_into(sim, second)) return load_save_failed;
-  return first == second ? load_accepted_fixed_point : load_resave_differs;
+  if (first != second) return load_resave_differs;
+  const world_invariant_outcome cycled = cycles_check(sim);
+  if (broken != nullptr) *broken = cycled;
+  return cycled == invariants_hold ? load_accepted_fixed_point : load_cycle_broke_invariant;
 }
 
 }  // namespace world_load_check_detail
 
 // Loads a copy of the bytes (the loader strips in place, and the input may be read-only) into
-// the running world and checks the outcome as above. The world is back at the baseline after.
+// the running world and checks the outcome as above. The world is back at the baseline after
+// (its brains aside: every accepted text starts them from zero again). The invariant a cycle
+// broke goes into `broken` when one is given.
 inline world_load_outcome world_load_check(simulation& sim, const std::uint8_t* data,
-                                           std::size_t size, const world_baseline& baseline) {
+                                           std::size_t size, const world_baseline& baseline,
+                                           world_invariant_outcome* broken = nullptr) {
   std::vector<std::uint8_t> text(data, data + size);
   // the loader takes a 32-bit length; a longer text is cut, as a caller would have to
   const std::uint32_t length = size > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(size);
@@ -159,7 +188,8 @@ inline world_load_outcome world_load_check(simulation& sim, const std::uint8_t* 
     error_list_clear(sim.w.report);
     return unchanged ? load_refused_unchanged : load_refused_changed_world;
   }
-  const world_load_outcome outcome = world_load_check_detail::accepted_text_check(sim, baseline);
+  const world_load_outcome outcome =
+      world_load_check_detail::accepted_text_check(sim, baseline, broken);
   world_baseline_restore(sim, baseline);
   return outcome;
 }

@@ -1,7 +1,8 @@
 // Every input the fuzzers start from or once failed on, replayed through the fuzzers' own
 // checks, so that make test guards them without clang: a refused text leaves the world as it
 // was, an accepted one saves to a text that loads and saves to itself, and the tagged reader
-// keeps its contract on the same bytes.
+// keeps its contract on the same bytes; an accepted world runs its cycles keeping the world's
+// invariants.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,9 +55,11 @@ TEST(KeptFuzzInputs, KeepTheLoaderAndReaderContracts) {
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(file_bytes(input, bytes)) << "could not be read";
 
-    const world_load_outcome outcome = world_load_check(sim, bytes.data(), bytes.size(), baseline);
+    world_invariant_outcome broken = invariants_hold;
+    const world_load_outcome outcome =
+        world_load_check(sim, bytes.data(), bytes.size(), baseline, &broken);
     EXPECT_TRUE(outcome == load_refused_unchanged || outcome == load_accepted_fixed_point)
-        << world_load_outcome_name(outcome);
+        << world_load_outcome_name(outcome) << " (" << world_invariant_name(broken) << ")";
     ASSERT_TRUE(world_matches_baseline(sim, baseline)) << "the check puts the world back";
 
     const tagged_read_outcome read = tagged_read_check(bytes.data(), bytes.size());
