@@ -10,6 +10,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "beings/brain_workers.h"
 #include "io/disk_file.h"
+#include "io/thread_count.h"
 #include "land/landscape.h"
 #include "land/world_clock.h"
 #include "python/module_errors.h"
@@ -94,21 +97,39 @@ std::uint32_t seed_from(const py::object& seed) {
   return static_cast<std::uint32_t>(count_from(seed, "seed", 0xffffffffu));
 }
 
-std::unique_ptr<py_world> world_make(std::uint32_t seed) {
+// The brain pass's threads: as given, else VELDMOOR_THREADS, else min(processor threads, 8),
+// as the runner chooses them. Worlds in several Python threads may want threads=1 each.
+std::uint32_t threads_from(const py::object& threads) {
+  if (!threads.is_none()) {
+    const std::uint64_t count = count_from(threads, "threads", thread_count_most);
+    if (count == 0) throw py::value_error("threads must be at least 1, not 0");
+    return static_cast<std::uint32_t>(count);
+  }
+  std::string warning;
+  const std::uint32_t count =
+      thread_count_choose(0, std::getenv(thread_count_variable), brain_threads_default(), warning);
+  if (!warning.empty() && PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
+    throw py::error_already_set();
+  }
+  return count;
+}
+
+std::unique_ptr<py_world> world_make(std::uint32_t seed, std::uint32_t threads) {
   auto pw = std::make_unique<py_world>();
   std::int32_t result;
   {
     py::gil_scoped_release release;
-    result = world_handle_open(pw->handle, seed);
+    result = world_handle_open(pw->handle, seed, threads);
   }
   if (result != 0) throw engine_failure("cannot obtain the memory for a world");
   return pw;
 }
 
-std::unique_ptr<py_world> world_load(const py::object& source) {
+std::unique_ptr<py_world> world_load(const py::object& source, const py::object& threads) {
+  const std::uint32_t thread_count = threads_from(threads);
   text_source text = text_source_read(source, source_limit);
   // Opened as the runner opens a saved world: on a world of seed 0, which the file replaces.
-  std::unique_ptr<py_world> pw = world_make(0);
+  std::unique_ptr<py_world> pw = world_make(0, thread_count);
   std::string reasons;
   if (world_handle_load_text(pw->handle, text.bytes, reasons) != 0) {
     world_handle_close(pw->handle);
@@ -275,12 +296,17 @@ PYBIND11_MODULE(veldmoor, m) {
 
   py::class_<py_world>(m, "World",
                        "One world: an island, its weather and its beings.\n\n"
-                       "World(seed=None) makes a new world from a 32-bit seed exactly as\n"
-                       "veldmoor-cli run --seed does; with no seed one is drawn and kept in\n"
-                       "world.seed.")
-      .def(py::init([](const py::object& seed) { return world_make(seed_from(seed)); }),
-           py::arg("seed") = py::none())
-      .def_static("load", &world_load, py::arg("source"),
+                       "World(seed=None, *, threads=None) makes a new world from a 32-bit\n"
+                       "seed exactly as veldmoor-cli run --seed does; with no seed one is\n"
+                       "drawn and kept in world.seed. threads: the brain pass's threads\n"
+                       "(default VELDMOOR_THREADS, else the processor's threads up to 8).")
+      .def(py::init([](const py::object& seed, const py::object& threads) {
+             const std::uint32_t thread_count = threads_from(threads);
+             return world_make(seed_from(seed), thread_count);
+           }),
+           py::arg("seed") = py::none(), py::kw_only(), py::arg("threads") = py::none())
+      .def_static("load", &world_load, py::arg("source"), py::kw_only(),
+                  py::arg("threads") = py::none(),
                   "A world read from a saved world: a path (str or os.PathLike), or the text\n"
                   "itself (bytes, or a str holding '{'). The island is regrown from the file's\n"
                   "generator words, the brains start blank; seed is 0 and cycle 0.")
@@ -291,6 +317,14 @@ PYBIND11_MODULE(veldmoor, m) {
             return pw.handle.seed;
           },
           "The seed the world was made from (0 for a world read from a file).")
+      .def_property_readonly(
+          "threads",
+          [](py_world& pw) {
+            std::unique_lock<std::mutex> hold = world_hold(pw);
+            return brain_workers_threads(pw.handle.workers);
+          },
+          "Threads of the brain pass (threads=N when made, else VELDMOOR_THREADS, else the\n"
+          "processor's threads up to 8); the results never depend on it.")
       .def_property_readonly(
           "cycle",
           [](py_world& pw) {

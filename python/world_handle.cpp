@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "beings/brain_workers.h"
 #include "files/world_file.h"
 #include "files/world_xml.h"
 #include "python/module_errors.h"
@@ -34,8 +35,11 @@ bool text_take(text_output output, std::string& text) {
 
 }  // namespace
 
-std::int32_t world_handle_open(world_handle& handle, std::uint32_t seed) {
+std::int32_t world_handle_open(world_handle& handle, std::uint32_t seed, std::uint32_t threads) {
   if (world_open(handle.sim, open_mode::start, seed) == nullptr) return -1;
+  // No memory for the threads leaves the pass on the caller's thread; the bytes are the same.
+  handle.workers = brain_workers_start(threads);
+  handle.sim.engine.workers = handle.workers;
   handle.open = true;
   handle.seed = seed;
   handle.cycles = 0;
@@ -45,7 +49,10 @@ std::int32_t world_handle_open(world_handle& handle, std::uint32_t seed) {
 
 void world_handle_close(world_handle& handle) {
   if (!handle.open) return;
+  handle.sim.engine.workers = nullptr;
   world_release(handle.sim);
+  brain_workers_stop(handle.workers);
+  handle.workers = nullptr;
   // the log closes before its file record goes
   run_log_sink_set(handle.sim.w.report.log, {});
   run_log_file_close(handle.trace);

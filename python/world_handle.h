@@ -24,11 +24,13 @@ struct world_handle {
   std::int32_t errors_seen = 0;
   bool marker_seen = false;  // the list overflowed and that was passed on
   run_log_file trace;
+  brain_workers* workers = nullptr;  // the brain pass's threads, kept while the world is open
 };
 
-// A new world from the seed, exactly as the runner makes one. 0, or -1 when no memory for the
-// block could be had (the handle stays closed).
-std::int32_t world_handle_open(world_handle& handle, std::uint32_t seed);
+// A new world from the seed, exactly as the runner makes one, its brain pass on `threads`
+// threads (1 takes none). 0, or -1 when no memory for the block could be had (the handle stays
+// closed).
+std::int32_t world_handle_open(world_handle& handle, std::uint32_t seed, std::uint32_t threads);
 
 // Frees the world; a closed handle is left alone.
 void world_handle_close(world_handle& handle);

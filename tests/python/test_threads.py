@@ -3,6 +3,7 @@
 import threading
 
 import numpy as np
+import pytest
 
 import veldmoor
 
@@ -69,3 +70,28 @@ def test_one_world_from_two_threads_takes_one_call_at_a_time():
         long_run.join()
         assert world.cycle == 2001
         assert world.save_text() == expected
+
+
+def test_the_brain_pass_threads_change_nothing_but_the_speed():
+    saved = []
+    for threads in (1, 3):
+        with veldmoor.World(42, threads=threads) as world:
+            assert world.threads == threads
+            world.run(cycles=300)
+            saved.append((world.save_text(), world.brain(0)))
+    assert saved[0][0] == saved[1][0]
+    assert np.array_equal(saved[0][1], saved[1][1])
+
+
+def test_threads_must_be_a_count_from_one():
+    for bad in (0, -1, 65):
+        with pytest.raises(ValueError):
+            veldmoor.World(1, threads=bad)
+    with pytest.raises(TypeError):
+        veldmoor.World(1, threads=1.5)
+
+
+def test_veldmoor_threads_is_the_default(monkeypatch):
+    monkeypatch.setenv("VELDMOOR_THREADS", "2")
+    with veldmoor.World(5) as world:
+        assert world.threads == 2
