@@ -14,6 +14,7 @@ The four worlds run in four threads at once: each run gives up the GIL while it 
 # %% Setup
 import argparse
 import concurrent.futures
+import os
 import time
 
 import matplotlib
@@ -34,7 +35,8 @@ options = parser.parse_args()
 
 # %% Run the four worlds side by side, one statistics row a day
 def run_seed(seed):
-    world = veldmoor.World(seed)
+    # four worlds share the cores: each steps its brains on its share of them
+    world = veldmoor.World(seed, threads=max(1, min(8, (os.cpu_count() or 1) // len(SEEDS))))
     frame = world.run(days=options.days, stats_every=veldmoor.MINUTES_PER_DAY)
     frame["days"] = frame["cycle"] / veldmoor.MINUTES_PER_DAY
     return world, frame
