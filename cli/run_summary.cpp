@@ -4,6 +4,7 @@
 
 #include "beings/being.h"
 #include "cli/messages.h"
+#include "io/path_quote.h"
 #include "land/landscape.h"
 
 namespace {
@@ -33,6 +34,6 @@ std::string run_summary_text(const simulation& sim, std::uint64_t cycles, const 
   if (written.empty()) return text + "no output written";
   text += "wrote ";
   for (std::size_t k = 0; k < written.size(); ++k)
-    text += (k == 0 ? "" : ", ") + message_quote(written[k]);
+    text += (k == 0 ? "" : ", ") + path_quote(written[k]);
   return text;
 }

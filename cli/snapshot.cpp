@@ -8,6 +8,7 @@
 #include "display/palette.h"
 #include "display/views.h"
 #include "io/disk_file.h"
+#include "io/path_quote.h"
 #include "io/png_image.h"
 #include "world/world_frame.h"
 
@@ -42,12 +43,12 @@ desktop_colours desktop_colours_make() {
 std::int32_t picture_write(const std::string& path, const png_picture& picture) {
   std::vector<std::uint8_t> bytes;
   if (png_encode(picture, bytes) != 0) {
-    message_print(message_quote(path) + ": cannot encode the picture");
+    message_print(path_quote(path) + ": cannot encode the picture");
     return -1;
   }
   disk_problem problem;
   if (disk_file_write(path.c_str(), bytes.data(), bytes.size(), problem) != 0) {
-    message_print(message_quote(path) + ": " + disk_problem_text(problem));
+    message_print(path_quote(path) + ": " + disk_problem_text(problem));
     return -1;
   }
   return 0;
@@ -95,7 +96,7 @@ std::int32_t snapshot_folder_make(const std::string& directory) {
   std::error_code failure;
   std::filesystem::create_directories(directory, failure);
   if (failure) {
-    message_print(message_quote(directory) +
+    message_print(path_quote(directory) +
                   ": cannot make the snapshot folder: " + failure.message());
     return -1;
   }
@@ -147,10 +148,10 @@ std::int32_t snapshot_write(simulation& sim, const std::string& directory) {
     std::string failure;
     disk_problem problem;
     if (snapshot_picture_encode(sim, k, bytes, failure) != 0) {
-      message_print(message_quote(path) + ": " + failure);
+      message_print(path_quote(path) + ": " + failure);
       result = -1;
     } else if (disk_file_write(path.c_str(), bytes.data(), bytes.size(), problem) != 0) {
-      message_print(message_quote(path) + ": " + disk_problem_text(problem));
+      message_print(path_quote(path) + ": " + disk_problem_text(problem));
       result = -1;
     }
   }

@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/exit_status.h"
 #include "cli/messages.h"
+#include "io/path_quote.h"
 #include "io/thread_count.h"
 
 namespace {
@@ -15,7 +16,7 @@ CLI::Validator number_check(std::uint64_t low, std::uint64_t high) {
       [low, high](std::string& text) {
         std::uint64_t ignored;
         if (whole_number_parse(text, low, high, ignored)) return std::string();
-        return message_quote(text) + " is not a whole number from " + std::to_string(low) + " to " +
+        return path_quote(text) + " is not a whole number from " + std::to_string(low) + " to " +
                std::to_string(high);
       },
       "");

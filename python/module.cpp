@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "io/disk_file.h"
+#include "io/path_quote.h"
 #include "land/landscape.h"
 #include "land/world_clock.h"
 #include "python/module_errors.h"

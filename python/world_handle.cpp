@@ -4,6 +4,7 @@
 
 #include "files/world_file.h"
 #include "files/world_xml.h"
+#include "io/path_quote.h"
 #include "python/module_errors.h"
 #include "script/script_binding.h"
 #include "world/world_cycle.h"
