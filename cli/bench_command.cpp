@@ -8,6 +8,7 @@
 #include "beings/being.h"
 #include "beings/brain.h"
 #include "beings/brain_workers.h"
+#include "beings/control.h"
 #include "beings/refresh_flags.h"
 #include "bench/naive_brain.h"
 #include "cli/brain_threads.h"
@@ -84,7 +85,7 @@ double naive_time(const simulation& sim, std::uint64_t cycles) {
 // Seconds a frame takes to compose all four views, the weather shown, over `frames` frames.
 double frame_time(simulation& sim, std::uint64_t frames) {
   constexpr std::uint8_t all_views = refresh_meters | refresh_brain | refresh_terrain | refresh_map;
-  brain_view_state view = {0, 118, 0};
+  brain_view_state view = brain_view_start;
   const view_buffers buffers = world_view_buffers(sim);
   const auto start = bench_clock::now();
   for (std::uint64_t f = 0; f < frames; ++f) {

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "beings/control.h"
 #include "cli/messages.h"
 #include "display/palette.h"
 #include "display/views.h"
@@ -19,7 +20,7 @@ constexpr std::int32_t sheet_top = 40;  // the windows start 50 down; keep a mar
 constexpr std::uint8_t sheet_background = 192;
 
 void views_compose_for_snapshot(simulation& sim) {
-  brain_view_state view = {0, 118, 0};
+  brain_view_state view = brain_view_start;
   views_compose(sim.w, world_view_buffers(sim), view, compose_clock{0, sim.engine.being_steps_last},
                 all_views, 1);
 }

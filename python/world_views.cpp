@@ -2,6 +2,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "beings/control.h"
 #include "display/palette.h"
 #include "display/views.h"
 #include "world/world_frame.h"
@@ -37,7 +38,7 @@ py::array picture_make(const view_placement& place, const palette& colours) {
 }  // namespace
 
 py::dict views_pictures(simulation& sim, bool weather_shown) {
-  brain_view_state view = {0, 118, 0};
+  brain_view_state view = brain_view_start;
   const view_buffers buffers = world_view_buffers(sim);
   views_compose(sim.w, buffers, view, compose_clock{0, sim.engine.being_steps_last}, all_views,
                 weather_shown ? 1 : 0);
