@@ -7,6 +7,7 @@
 #include "beings/control.h"
 #include "cli/messages.h"
 #include "display/palette.h"
+#include "display/pixel.h"
 #include "display/views.h"
 #include "io/disk_file.h"
 #include "io/path_quote.h"
@@ -81,7 +82,8 @@ void snapshot_sheet_pixels(const simulation& sim, std::uint8_t* rgb) {
         if (place.kind == image_kind::indexed) {
           c = colours.entries[place.buffer[x + 256 * y]];
         } else {
-          const bool background = ((place.buffer[32 * y + x / 8] >> (7 - (x & 7))) & 1) != 0;
+          const bool background = pixel_mono_is_background(
+              place.buffer, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
           const std::uint8_t level = background ? 255 : 0;
           c = {level, level, level};
         }
