@@ -28,17 +28,6 @@ const char* const run_example =
     "  veldmoor-cli run --load world.vld --cycles 600 --save later.vld\n"
     "  veldmoor-cli run --seed 42 --days 1 --script examples/follow.txt --save world.vld\n";
 
-CLI::Validator whole_number_check(std::uint64_t low, std::uint64_t high) {
-  return CLI::Validator(
-      [low, high](std::string& text) {
-        std::uint64_t ignored;
-        if (whole_number_parse(text, low, high, ignored)) return std::string();
-        return path_quote(text) + " is not a whole number from " + std::to_string(low) + " to " +
-               std::to_string(high);
-      },
-      "");
-}
-
 CLI::Validator file_name_check() {
   return CLI::Validator(
       [](std::string& text) { return text.empty() ? std::string("needs a file name") : ""; }, "");
@@ -367,4 +356,15 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
     }
   }
   return -1;
+}
+
+CLI::Validator whole_number_check(std::uint64_t low, std::uint64_t high) {
+  return CLI::Validator(
+      [low, high](std::string& text) {
+        std::uint64_t ignored;
+        if (whole_number_parse(text, low, high, ignored)) return std::string();
+        return path_quote(text) + " is not a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high);
+      },
+      "");
 }
