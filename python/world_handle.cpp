@@ -1,4 +1,5 @@
 #include "python/world_handle.h"
+
 #include "files/world_file.h"
 #include "files/world_xml.h"
 #include "io/path_quote.h"
