@@ -1,6 +1,5 @@
 #include "cli/sweep_folders.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "cli/messages.h"
 #include "cli/program_version.h"
 #include "io/disk_file.h"
+#include "io/file_replace.h"
 #include "io/path_quote.h"
 
 namespace {
@@ -47,14 +47,6 @@ int text_read(const std::string& path, std::size_t limit, std::string& text, std
   }
   text.assign(bytes.begin(), bytes.end());
   return 0;
-}
-
-// A renamed folder reaches the disk only with its parent's entry.
-void folder_sync(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 bool same_run(const sweep_record& found, const sweep_record& expected) {
