@@ -68,10 +68,10 @@ double pass_time(simulation& sim, brain_workers* workers, std::uint64_t cycles) 
 // The same for the plain pass, on copies of the grids and seeds.
 double naive_time(const simulation& sim, std::uint64_t cycles) {
   const world& w = sim.w;
-  std::vector<std::uint8_t> grids(std::size_t{w.number_beings} * brain_grid_size);
+  std::vector<std::uint8_t> grids(std::size_t{w.number_beings} * brain_grid_bytes);
   std::vector<random_seed> seeds(w.number_beings);
   for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-    brain_grid_copy_out(w, i, grids.data() + std::size_t{i} * brain_grid_size);
+    brain_grid_copy_out(w, i, grids.data() + std::size_t{i} * brain_grid_bytes);
     seeds[i] = w.beings[i].seed;
   }
   const auto mode = static_cast<std::uint8_t>(sim.engine.brain_mode);
