@@ -20,6 +20,7 @@
 #include "beings/brain_workers.h"
 #include "cli/arguments.h"
 #include "cli/exit_status.h"
+#include "cli/file_read.h"
 #include "cli/messages.h"
 #include "cli/run_command.h"
 #include "cli/script_file.h"
@@ -241,11 +242,8 @@ int sweep_command(const sweep_options& options) {
   // A script that cannot be read would fail every run of it: say so before any is made.
   for (const std::string& script : plan.script_paths) {
     std::vector<std::uint8_t> bytes;
-    disk_problem problem;
-    if (!script.empty() && disk_file_read(script.c_str(), script_file_limit, bytes, problem) != 0) {
-      message_print(path_quote(script) + ": " + disk_problem_text(problem));
+    if (!script.empty() && file_read_or_say(script, script_file_limit, bytes) != 0)
       return exit_script_refused;
-    }
   }
   std::uint32_t jobs = options.jobs == 0 ? 1 : options.jobs;
   const std::uint32_t cores = cores_available();
