@@ -8,9 +8,9 @@ void being_name_text(const world& w, const being* b, char text[12]) {
   if (b == nullptr || w.beings == nullptr || b < w.beings || b >= w.beings + w.max_beings) return;
   const std::uint32_t slot = static_cast<std::uint32_t>(b - w.beings);
 
-  std::uint8_t grid[brain_grid_size];
+  std::uint8_t grid[brain_grid_bytes];
   brain_grid_copy_out(w, slot, grid);
-  std::int32_t h = text_hash(grid, brain_grid_size);
+  std::int32_t h = text_hash(grid, brain_grid_bytes);
   if (h == 0) return;
 
   static constexpr char alphabet[] = "2346789CEFKLNPTUVY";

@@ -55,7 +55,7 @@ void brains_clear(world& w) {
 }
 
 std::uint64_t brain_store_hash(const world& w, std::uint64_t hash) {
-  std::uint8_t grid[brain_grid_size];
+  std::uint8_t grid[brain_grid_bytes];
   for (std::uint32_t r = 0; r < w.max_beings; ++r) {
     lane_copy_out(lane_of_region(w, r), grid);
     for (std::uint8_t byte : grid) hash = (hash ^ byte) * 0x100000001B3ull;

@@ -15,7 +15,6 @@
 
 constexpr std::uint32_t brain_grid_bytes = 65536;                 // both halves
 constexpr std::uint32_t brain_cell_count = brain_grid_bytes / 2;  // the current half
-constexpr std::uint32_t brain_grid_size = brain_grid_bytes;
 constexpr std::uint32_t brain_regions_most = 128;  // the pass's bound on max_beings
 static_assert(being_slots_most <= brain_regions_most);
 

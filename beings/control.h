@@ -14,9 +14,12 @@
 // it is drawn at (each 0..255). Kept by the program with its world.
 struct brain_view_state {
   std::uint8_t about_shown;
-  std::int32_t tilt;  // starts at 118
-  std::int32_t spin;  // starts at 0
+  std::int32_t tilt;
+  std::int32_t spin;
 };
+
+// The state a simulation starts with, and the one a picture of the views is drawn at.
+constexpr brain_view_state brain_view_start = {0, 118, 0};
 
 // Key codes as the shell passes them; key_control is added while the control key is held.
 constexpr std::int32_t key_left = 28;

@@ -52,10 +52,10 @@ void brains_cycle_world(benchmark::State& state, bool naive) {
     world_block_release(sim);
     return;
   }
-  std::vector<std::uint8_t> grids(std::size_t{wanted} * brain_grid_size);
+  std::vector<std::uint8_t> grids(std::size_t{wanted} * brain_grid_bytes);
   std::vector<random_seed> seeds(wanted);
   for (std::uint32_t i = 0; i < wanted; ++i) {
-    brain_grid_copy_out(w, i, grids.data() + std::size_t{i} * brain_grid_size);
+    brain_grid_copy_out(w, i, grids.data() + std::size_t{i} * brain_grid_bytes);
     seeds[i] = w.beings[i].seed;
   }
   for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include "cli/run_outputs.h"
 #include "cli/sweep_arguments.h"
 #include "files/world_file.h"
+#include "io/path_quote.h"
 #include "io/thread_count.h"
 #include "world/world_block.h"
 
@@ -26,17 +27,6 @@ const char* const run_example =
     "  veldmoor-cli run --seed 42 --days 2 --save world.vld --xml world.xml --stats stats.csv\n"
     "  veldmoor-cli run --load world.vld --cycles 600 --save later.vld\n"
     "  veldmoor-cli run --seed 42 --days 1 --script examples/follow.txt --save world.vld\n";
-
-CLI::Validator whole_number_check(std::uint64_t low, std::uint64_t high) {
-  return CLI::Validator(
-      [low, high](std::string& text) {
-        std::uint64_t ignored;
-        if (whole_number_parse(text, low, high, ignored)) return std::string();
-        return message_quote(text) + " is not a whole number from " + std::to_string(low) + " to " +
-               std::to_string(high);
-      },
-      "");
-}
 
 CLI::Validator file_name_check() {
   return CLI::Validator(
@@ -64,7 +54,7 @@ int outputs_distinct(const run_options& run) {
     for (std::size_t i = 0; i < k; ++i) {
       if (seen[i] == seen[k]) {
         message_print(std::string(outputs[i].option) + " and " + outputs[k].option + " both name " +
-                      message_quote(outputs[k].path) + "; give each output its own file");
+                      path_quote(outputs[k].path) + "; give each output its own file");
         return -1;
       }
     }
@@ -77,7 +67,7 @@ int outputs_distinct(const run_options& run) {
     for (std::size_t k = 0; k < outputs.size(); ++k) {
       if (seen[k] == trace) {
         message_print(std::string(outputs[k].option) + " and --trace both name " +
-                      message_quote(run.trace) + "; give each output its own file");
+                      path_quote(run.trace) + "; give each output its own file");
         return -1;
       }
     }
@@ -286,7 +276,7 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
   if (argc >= 2 && argv[1][0] != '-' && std::string(argv[1]) != "run" &&
       std::string(argv[1]) != "bench" && std::string(argv[1]) != "sweep") {
     message_print(
-        message_quote(argv[1]) +
+        path_quote(argv[1]) +
         " is not a command; the commands are run, bench and sweep (see veldmoor-cli --help)");
     return exit_bad_arguments;
   }
@@ -366,4 +356,15 @@ int cli_arguments_parse(int argc, char** argv, cli_arguments& parsed) {
     }
   }
   return -1;
+}
+
+CLI::Validator whole_number_check(std::uint64_t low, std::uint64_t high) {
+  return CLI::Validator(
+      [low, high](std::string& text) {
+        std::uint64_t ignored;
+        if (whole_number_parse(text, low, high, ignored)) return std::string();
+        return path_quote(text) + " is not a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high);
+      },
+      "");
 }

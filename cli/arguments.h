@@ -3,6 +3,7 @@
 // mistyped option costs nothing.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
 
@@ -59,3 +60,6 @@ std::uint32_t bench_beings_limit();
 // A whole decimal number from low to high, without sign or spaces; false when the text is not.
 bool whole_number_parse(const std::string& text, std::uint64_t low, std::uint64_t high,
                         std::uint64_t& value);
+
+// The option check for whole_number_parse: a refused text is named in quotes with the range.
+CLI::Validator whole_number_check(std::uint64_t low, std::uint64_t high);

@@ -8,6 +8,7 @@
 #include "beings/being.h"
 #include "beings/brain.h"
 #include "beings/brain_workers.h"
+#include "beings/control.h"
 #include "beings/refresh_flags.h"
 #include "bench/naive_brain.h"
 #include "cli/brain_threads.h"
@@ -67,10 +68,10 @@ double pass_time(simulation& sim, brain_workers* workers, std::uint64_t cycles) 
 // The same for the plain pass, on copies of the grids and seeds.
 double naive_time(const simulation& sim, std::uint64_t cycles) {
   const world& w = sim.w;
-  std::vector<std::uint8_t> grids(std::size_t{w.number_beings} * brain_grid_size);
+  std::vector<std::uint8_t> grids(std::size_t{w.number_beings} * brain_grid_bytes);
   std::vector<random_seed> seeds(w.number_beings);
   for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-    brain_grid_copy_out(w, i, grids.data() + std::size_t{i} * brain_grid_size);
+    brain_grid_copy_out(w, i, grids.data() + std::size_t{i} * brain_grid_bytes);
     seeds[i] = w.beings[i].seed;
   }
   const auto mode = static_cast<std::uint8_t>(sim.engine.brain_mode);
@@ -84,7 +85,7 @@ double naive_time(const simulation& sim, std::uint64_t cycles) {
 // Seconds a frame takes to compose all four views, the weather shown, over `frames` frames.
 double frame_time(simulation& sim, std::uint64_t frames) {
   constexpr std::uint8_t all_views = refresh_meters | refresh_brain | refresh_terrain | refresh_map;
-  brain_view_state view = {0, 118, 0};
+  brain_view_state view = brain_view_start;
   const view_buffers buffers = world_view_buffers(sim);
   const auto start = bench_clock::now();
   for (std::uint64_t f = 0; f < frames; ++f) {

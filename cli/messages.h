@@ -6,6 +6,3 @@
 
 // Prints the line; a file name it concerns belongs inside the text.
 void message_print(const std::string& text);
-
-// The file name as messages quote it.
-std::string message_quote(const std::string& path);

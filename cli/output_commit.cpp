@@ -7,11 +7,12 @@
 #include "io/disk_file.h"
 #include "io/file_replace.h"
 #include "io/file_target.h"
+#include "io/path_quote.h"
 
 namespace {
 
 void problem_print(const run_output& output, const std::string& text) {
-  message_print(message_quote(output.path) + " (" + output.option + "): " + text);
+  message_print(path_quote(output.path) + " (" + output.option + "): " + text);
 }
 
 }  // namespace
@@ -33,9 +34,9 @@ int outputs_check(const std::vector<run_output>& outputs) {
     files[k] = std::filesystem::weakly_canonical(target.path, ignored);
     for (std::size_t i = 0; i < k; ++i) {
       if (!files[i].empty() && files[i] == files[k]) {
-        message_print(std::string(outputs[i].option) + " " + message_quote(outputs[i].path) +
-                      " and " + outputs[k].option + " " + message_quote(outputs[k].path) +
-                      " lead to the same file " + message_quote(files[k].string()) +
+        message_print(std::string(outputs[i].option) + " " + path_quote(outputs[i].path) + " and " +
+                      outputs[k].option + " " + path_quote(outputs[k].path) +
+                      " lead to the same file " + path_quote(files[k].string()) +
                       "; give each output its own file");
         if (status == exit_done) status = exit_bad_arguments;
       }
@@ -89,8 +90,7 @@ int outputs_write(const std::vector<run_output>& outputs, const run_output_sourc
   if (failed) {
     for (file_replace& replace : staged) file_replace_abandon(replace);
     std::string done;
-    for (const std::string& path : written)
-      done += (done.empty() ? "" : ", ") + message_quote(path);
+    for (const std::string& path : written) done += (done.empty() ? "" : ", ") + path_quote(path);
     message_print("the outputs were not all written" + (done.empty()
                                                             ? std::string("; none was replaced")
                                                             : "; already replaced: " + done));

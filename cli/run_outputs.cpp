@@ -34,9 +34,9 @@ std::int32_t output_xml(const run_output_source& source, std::vector<std::uint8_
 std::int32_t output_brains(const run_output_source& source, std::vector<std::uint8_t>& bytes,
                            std::string&) {
   const world& w = source.sim->w;
-  bytes.assign(static_cast<std::size_t>(w.number_beings) * brain_grid_size, 0);
+  bytes.assign(static_cast<std::size_t>(w.number_beings) * brain_grid_bytes, 0);
   for (std::uint32_t slot = 0; slot < w.number_beings; ++slot) {
-    brain_grid_copy_out(w, slot, bytes.data() + static_cast<std::size_t>(slot) * brain_grid_size);
+    brain_grid_copy_out(w, slot, bytes.data() + static_cast<std::size_t>(slot) * brain_grid_bytes);
   }
   return 0;
 }

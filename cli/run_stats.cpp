@@ -4,18 +4,18 @@
 
 #include "beings/being.h"
 #include "beings/being_cycle.h"
+#include "beings/population.h"
 #include "land/landscape.h"
 
 namespace {
 
 void row_add(run_stats& stats, const simulation& sim, std::uint64_t cycle) {
   const world& w = sim.w;
-  std::uint32_t females = 0;
+  const std::uint32_t females = beings_female_count(w);
   std::uint32_t awake = 0;
   std::uint64_t energy_sum = 0;
   for (std::uint32_t i = 0; i < w.number_beings; ++i) {
     const being& b = w.beings[i];
-    if (being_is_female(b)) ++females;
     if (being_awake(w, i) != 0) ++awake;
     energy_sum += b.energy;
   }

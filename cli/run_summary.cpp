@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "beings/being.h"
+#include "beings/population.h"
 #include "cli/messages.h"
+#include "io/path_quote.h"
 #include "land/landscape.h"
 
 namespace {
@@ -17,10 +18,7 @@ std::string count_text(std::uint64_t count, const char* one, const char* many) {
 std::string run_summary_text(const simulation& sim, std::uint64_t cycles, const run_stats& stats,
                              const std::vector<std::string>& written) {
   const world& w = sim.w;
-  std::uint32_t females = 0;
-  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-    if (being_is_female(w.beings[i])) ++females;
-  }
+  const std::uint32_t females = beings_female_count(w);
   char clock[48];
   std::snprintf(clock, sizeof clock, "now day %u at %02u:%02u", static_cast<unsigned>(w.land->date),
                 static_cast<unsigned>(w.land->time / 60), static_cast<unsigned>(w.land->time % 60));
@@ -33,6 +31,6 @@ std::string run_summary_text(const simulation& sim, std::uint64_t cycles, const 
   if (written.empty()) return text + "no output written";
   text += "wrote ";
   for (std::size_t k = 0; k < written.size(); ++k)
-    text += (k == 0 ? "" : ", ") + message_quote(written[k]);
+    text += (k == 0 ? "" : ", ") + path_quote(written[k]);
   return text;
 }

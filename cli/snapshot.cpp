@@ -4,10 +4,13 @@
 #include <system_error>
 #include <vector>
 
+#include "beings/control.h"
 #include "cli/messages.h"
 #include "display/palette.h"
+#include "display/pixel.h"
 #include "display/views.h"
 #include "io/disk_file.h"
+#include "io/path_quote.h"
 #include "io/png_image.h"
 #include "world/world_frame.h"
 
@@ -18,7 +21,7 @@ constexpr std::int32_t sheet_top = 40;  // the windows start 50 down; keep a mar
 constexpr std::uint8_t sheet_background = 192;
 
 void views_compose_for_snapshot(simulation& sim) {
-  brain_view_state view = {0, 118, 0};
+  brain_view_state view = brain_view_start;
   views_compose(sim.w, world_view_buffers(sim), view, compose_clock{0, sim.engine.being_steps_last},
                 all_views, 1);
 }
@@ -42,12 +45,12 @@ desktop_colours desktop_colours_make() {
 std::int32_t picture_write(const std::string& path, const png_picture& picture) {
   std::vector<std::uint8_t> bytes;
   if (png_encode(picture, bytes) != 0) {
-    message_print(message_quote(path) + ": cannot encode the picture");
+    message_print(path_quote(path) + ": cannot encode the picture");
     return -1;
   }
   disk_problem problem;
   if (disk_file_write(path.c_str(), bytes.data(), bytes.size(), problem) != 0) {
-    message_print(message_quote(path) + ": " + disk_problem_text(problem));
+    message_print(path_quote(path) + ": " + disk_problem_text(problem));
     return -1;
   }
   return 0;
@@ -79,7 +82,8 @@ void snapshot_sheet_pixels(const simulation& sim, std::uint8_t* rgb) {
         if (place.kind == image_kind::indexed) {
           c = colours.entries[place.buffer[x + 256 * y]];
         } else {
-          const bool background = ((place.buffer[32 * y + x / 8] >> (7 - (x & 7))) & 1) != 0;
+          const bool background = pixel_mono_is_background(
+              place.buffer, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
           const std::uint8_t level = background ? 255 : 0;
           c = {level, level, level};
         }
@@ -95,7 +99,7 @@ std::int32_t snapshot_folder_make(const std::string& directory) {
   std::error_code failure;
   std::filesystem::create_directories(directory, failure);
   if (failure) {
-    message_print(message_quote(directory) +
+    message_print(path_quote(directory) +
                   ": cannot make the snapshot folder: " + failure.message());
     return -1;
   }
@@ -147,10 +151,10 @@ std::int32_t snapshot_write(simulation& sim, const std::string& directory) {
     std::string failure;
     disk_problem problem;
     if (snapshot_picture_encode(sim, k, bytes, failure) != 0) {
-      message_print(message_quote(path) + ": " + failure);
+      message_print(path_quote(path) + ": " + failure);
       result = -1;
     } else if (disk_file_write(path.c_str(), bytes.data(), bytes.size(), problem) != 0) {
-      message_print(message_quote(path) + ": " + disk_problem_text(problem));
+      message_print(path_quote(path) + ": " + disk_problem_text(problem));
       result = -1;
     }
   }

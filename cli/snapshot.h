@@ -1,8 +1,8 @@
 // Pictures of a run: the four views composed for the selected being as the desktop shows them
 // on a frame that recomposes all four, with the weather shown, the pulse time 0 and the Brain
-// view at tilt 118 and spin 0 (the simulation's own view state is left alone). Composing
-// changes the view buffers only, never the world, so a run with snapshots runs exactly as one
-// without.
+// view as it starts, brain_view_start (the simulation's own view state is left alone).
+// Composing changes the view buffers only, never the world, so a run with snapshots runs exactly
+// as one without.
 //   - meters.png, brain.png: 1-bit pictures, black ink on white.
 //   - terrain.png, map.png: palette pictures carrying the desktop's colours.
 //   - sheet.png (or sheet-<cycle>.png): the four views in one RGB picture, placed as the

@@ -10,17 +10,6 @@ namespace {
 constexpr std::uint64_t task_most = 0xffffffffu;
 constexpr std::uint64_t jobs_most = 4096;
 
-CLI::Validator number_check(std::uint64_t low, std::uint64_t high) {
-  return CLI::Validator(
-      [low, high](std::string& text) {
-        std::uint64_t ignored;
-        if (whole_number_parse(text, low, high, ignored)) return std::string();
-        return message_quote(text) + " is not a whole number from " + std::to_string(low) + " to " +
-               std::to_string(high);
-      },
-      "");
-}
-
 std::uint32_t number_of(const std::string& text) {
   std::uint64_t value = 0;
   whole_number_parse(text, 0, task_most, value);
@@ -62,23 +51,23 @@ CLI::App* sweep_arguments_add(CLI::App& app, sweep_options& options, sweep_argum
                    "make only every M-th run starting at run N (default: SLURM_ARRAY_TASK_ID "
                    "when --tasks is given)")
       ->type_name("N")
-      ->check(number_check(0, task_most));
+      ->check(whole_number_check(0, task_most));
   sweep->add_option("--tasks", texts.tasks, "the number M of tasks the plan is split into")
       ->type_name("M")
-      ->check(number_check(1, task_most));
+      ->check(whole_number_check(1, task_most));
   sweep
       ->add_option("--jobs", texts.jobs,
                    "worlds run at once on this machine, each in its own process (default: 1; "
                    "never more than the cores)")
       ->type_name("J")
-      ->check(number_check(1, jobs_most));
+      ->check(whole_number_check(1, jobs_most));
   sweep
       ->add_option("--threads", texts.threads,
                    "threads for the brain pass of each world, 1 to 64 (default: VELDMOOR_THREADS, "
                    "else the processor's threads up to 8); fewer when --jobs worlds would "
                    "otherwise take more than the cores")
       ->type_name("N")
-      ->check(number_check(1, thread_count_most));
+      ->check(whole_number_check(1, thread_count_most));
   sweep->add_flag("--quiet", options.quiet, "no progress and no closing line");
   return sweep;
 }

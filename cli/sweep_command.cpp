@@ -20,6 +20,7 @@
 #include "beings/brain_workers.h"
 #include "cli/arguments.h"
 #include "cli/exit_status.h"
+#include "cli/file_read.h"
 #include "cli/messages.h"
 #include "cli/run_command.h"
 #include "cli/script_file.h"
@@ -28,6 +29,7 @@
 #include "cli/sweep_progress.h"
 #include "cli/sweep_runs.h"
 #include "io/disk_file.h"
+#include "io/path_quote.h"
 #include "io/thread_count.h"
 
 namespace {
@@ -61,9 +63,8 @@ std::uint32_t cores_available() {
 
 std::string run_name(const sweep_plan& plan, const sweep_run& run, std::size_t total) {
   return sweep_run_folder(run.number, total) + " (seed " + std::to_string(run.seed) +
-         (plan.scripts[run.script] == "none"
-              ? std::string()
-              : ", script " + message_quote(plan.scripts[run.script])) +
+         (plan.scripts[run.script] == "none" ? std::string()
+                                             : ", script " + path_quote(plan.scripts[run.script])) +
          ")";
 }
 
@@ -180,7 +181,7 @@ int task_settle(const sweep_options& options, std::uint32_t& task, std::uint32_t
   } else if (array_task != nullptr) {
     std::uint64_t value = 0;
     if (!whole_number_parse(array_task, 0, 0xffffffffu, value)) {
-      message_print("SLURM_ARRAY_TASK_ID is " + message_quote(array_task) + ", not a task number");
+      message_print("SLURM_ARRAY_TASK_ID is " + path_quote(array_task) + ", not a task number");
       return -1;
     }
     task = static_cast<std::uint32_t>(value);
@@ -224,13 +225,13 @@ int sweep_command(const sweep_options& options) {
   if (options.summarize) {
     std::error_code error;
     if (!fs::is_directory(out, error)) {
-      message_print(message_quote(out) + ": no such output folder; nothing to summarize");
+      message_print(path_quote(out) + ": no such output folder; nothing to summarize");
       return exit_output_failed;
     }
     std::int32_t rows = sweep_summary_write(out, plan);
     if (rows < 0) return exit_output_failed;
     if (!options.quiet) {
-      message_print(message_quote((fs::path(out) / "runs.csv").string()) + ": " +
+      message_print(path_quote((fs::path(out) / "runs.csv").string()) + ": " +
                     std::to_string(rows) + " of " + std::to_string(runs.size()) + " runs finished");
     }
     return exit_done;
@@ -241,11 +242,8 @@ int sweep_command(const sweep_options& options) {
   // A script that cannot be read would fail every run of it: say so before any is made.
   for (const std::string& script : plan.script_paths) {
     std::vector<std::uint8_t> bytes;
-    disk_problem problem;
-    if (!script.empty() && disk_file_read(script.c_str(), script_file_limit, bytes, problem) != 0) {
-      message_print(message_quote(script) + ": " + disk_problem_text(problem));
+    if (!script.empty() && file_read_or_say(script, script_file_limit, bytes) != 0)
       return exit_script_refused;
-    }
   }
   std::uint32_t jobs = options.jobs == 0 ? 1 : options.jobs;
   const std::uint32_t cores = cores_available();
@@ -273,7 +271,7 @@ int sweep_command(const sweep_options& options) {
   std::error_code error;
   fs::create_directories(out, error);
   if (error || access(out.c_str(), W_OK | X_OK) != 0) {
-    message_print(message_quote(out) + ": cannot make or write the output folder" +
+    message_print(path_quote(out) + ": cannot make or write the output folder" +
                   (error ? ": " + error.message() : std::string()));
     return exit_output_failed;
   }
@@ -292,7 +290,7 @@ int sweep_command(const sweep_options& options) {
         break;
       case run_folder_state::finished:
         if (!options.resume) {
-          message_print(message_quote(folder) +
+          message_print(path_quote(folder) +
                         " already holds this run; add --resume to keep finished runs and make "
                         "the rest, or give another --out");
           return exit_bad_arguments;
@@ -301,16 +299,16 @@ int sweep_command(const sweep_options& options) {
         break;
       case run_folder_state::broken:
         if (!options.resume) {
-          message_print(message_quote(folder) + " is in the way and incomplete (" + problem +
+          message_print(path_quote(folder) + " is in the way and incomplete (" + problem +
                         "); add --resume to make this run again, or give another --out");
           return exit_bad_arguments;
         }
-        message_print(message_quote(folder) + " is incomplete (" + problem +
+        message_print(path_quote(folder) + " is incomplete (" + problem +
                       "); making this run again");
         todo.push_back(&run);
         break;
       case run_folder_state::foreign:
-        message_print(message_quote(folder) + " belongs to another sweep: " + problem +
+        message_print(path_quote(folder) + " belongs to another sweep: " + problem +
                       "; give this plan another --out");
         return exit_bad_arguments;
     }
@@ -384,7 +382,7 @@ int sweep_command(const sweep_options& options) {
   sweep_progress_wipe(progress);
 
   const std::int32_t rows = sweep_summary_write(out, plan);
-  const std::string table = message_quote((fs::path(out) / "runs.csv").string());
+  const std::string table = path_quote((fs::path(out) / "runs.csv").string());
   if (stop_signal != 0) {
     message_print(std::string("stopped by ") + (stop_signal == SIGINT ? "SIGINT" : "SIGTERM") +
                   ": " + std::to_string(progress.done) + " runs finished in this sweep; " +

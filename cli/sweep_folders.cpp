@@ -1,6 +1,5 @@
 #include "cli/sweep_folders.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,8 @@
 #include "cli/messages.h"
 #include "cli/program_version.h"
 #include "io/disk_file.h"
+#include "io/file_replace.h"
+#include "io/path_quote.h"
 
 namespace {
 
@@ -46,14 +47,6 @@ int text_read(const std::string& path, std::size_t limit, std::string& text, std
   }
   text.assign(bytes.begin(), bytes.end());
   return 0;
-}
-
-// A renamed folder reaches the disk only with its parent's entry.
-void folder_sync(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 bool same_run(const sweep_record& found, const sweep_record& expected) {
@@ -92,7 +85,7 @@ run_folder_state sweep_folder_check(const std::string& out, const sweep_plan& pl
     std::string outputs;
     for (const std::string& file : found.files) outputs += (outputs.empty() ? "" : " ") + file;
     problem = "it holds run " + std::to_string(found.run) + " with seed " +
-              std::to_string(found.seed) + ", script " + message_quote(found.script) + ", " +
+              std::to_string(found.seed) + ", script " + path_quote(found.script) + ", " +
               std::to_string(found.cycles) + " cycles and the files " +
               (outputs.empty() ? std::string("(none)") : outputs) + ", not the plan's run";
     return run_folder_state::foreign;
@@ -124,7 +117,7 @@ std::string sweep_partial_make(const std::string& out, const std::string& run_fo
   std::error_code error;
   fs::remove_all(partial, error);
   if (!fs::create_directory(partial, error)) {
-    message_print(message_quote(partial.string()) +
+    message_print(path_quote(partial.string()) +
                   ": cannot make the run's folder: " + (error ? error.message() : "it exists"));
     return "";
   }
@@ -161,13 +154,13 @@ std::int32_t sweep_partial_finish(const std::string& out, const sweep_plan& plan
   int result = 0;
   if (text_read((from / stats_file).string(), stats_limit, text, problem) != 0 ||
       sweep_record_from_stats(text, record, problem) != 0) {
-    message_print(message_quote((from / stats_file).string()) + ": " + problem);
+    message_print(path_quote((from / stats_file).string()) + ": " + problem);
     result = -1;
   }
   if (result == 0 && sweep_plan_wants(plan, sweep_output::save) &&
       file_sha256((from / sweep_output_file(sweep_output::save)).string(), record.world_sha256,
                   problem) != 0) {
-    message_print(message_quote((from / "world.vld").string()) + ": " + problem);
+    message_print(path_quote((from / "world.vld").string()) + ": " + problem);
     result = -1;
   }
   if (result == 0 && !sweep_plan_wants(plan, sweep_output::stats)) {
@@ -183,8 +176,7 @@ std::int32_t sweep_partial_finish(const std::string& out, const sweep_plan& plan
     if (disk_file_write((from / record_file).c_str(),
                         reinterpret_cast<const std::uint8_t*>(json.data()), json.size(),
                         failure) != 0) {
-      message_print(message_quote((from / record_file).string()) + ": " +
-                    disk_problem_text(failure));
+      message_print(path_quote((from / record_file).string()) + ": " + disk_problem_text(failure));
       result = -1;
     }
   }
@@ -201,9 +193,8 @@ std::int32_t sweep_partial_finish(const std::string& out, const sweep_plan& plan
       }
     }
     if (!fs::exists(folder, error) && std::rename(from.c_str(), folder.c_str()) != 0) {
-      message_print(
-          message_quote(folder.string()) +
-          ": cannot rename the finished run into place: " + std::string(std::strerror(errno)));
+      message_print(path_quote(folder.string()) + ": cannot rename the finished run into place: " +
+                    std::string(std::strerror(errno)));
       result = -1;
     }
     folder_sync(out);
@@ -225,7 +216,7 @@ std::int32_t sweep_summary_write(const std::string& out, const sweep_plan& plan)
       ++rows;
     } else if (state != run_folder_state::missing) {
       message_print(
-          message_quote((fs::path(out) / sweep_run_folder(run.number, runs.size())).string()) +
+          path_quote((fs::path(out) / sweep_run_folder(run.number, runs.size())).string()) +
           " is left out of runs.csv: " + problem);
     }
   }
@@ -233,7 +224,7 @@ std::int32_t sweep_summary_write(const std::string& out, const sweep_plan& plan)
   disk_problem failure;
   if (disk_file_write(path.c_str(), reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(),
                       failure) != 0) {
-    message_print(message_quote(path) + ": " + disk_problem_text(failure));
+    message_print(path_quote(path) + ": " + disk_problem_text(failure));
     return -1;
   }
   return rows;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cli/messages.h"
+#include "io/path_quote.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ struct plan_reader {
 };
 
 int refuse(const plan_reader& reader, const toml::node* node, const std::string& text) {
-  std::string where = message_quote(reader.path);
+  std::string where = path_quote(reader.path);
   if (node != nullptr && node->source().begin.line != 0) {
     where += " line " + std::to_string(node->source().begin.line);
   }
@@ -142,7 +143,7 @@ int scripts_read(const plan_reader& reader, const fs::path& folder, sweep_plan& 
   for (std::size_t i = 0; i < plan.scripts.size(); ++i) {
     const std::string& script = plan.scripts[i];
     if (std::count(plan.scripts.begin(), plan.scripts.begin() + i, script) != 0) {
-      return refuse(reader, where, "script " + message_quote(script) + " is listed twice");
+      return refuse(reader, where, "script " + path_quote(script) + " is listed twice");
     }
     if (script == "none") {
       plan.script_paths.push_back("");
@@ -170,7 +171,7 @@ int outputs_read(const plan_reader& reader, sweep_plan& plan) {
     for (const output_entry& entry : output_table) known = known || name == entry.name;
     if (!known) {
       return refuse(reader, where,
-                    "unknown output " + message_quote(name) +
+                    "unknown output " + path_quote(name) +
                         "; the outputs are save, xml, stats, snapshots, brains, land, weather");
     }
   }
@@ -223,7 +224,7 @@ std::int32_t sweep_plan_read(const std::string& path, sweep_plan& plan) {
   try {
     table = toml::parse_file(path);
   } catch (const toml::parse_error& error) {
-    std::string where = message_quote(path);
+    std::string where = path_quote(path);
     if (error.source().begin.line != 0) {
       where += " line " + std::to_string(error.source().begin.line) + ", column " +
                std::to_string(error.source().begin.column);
@@ -239,7 +240,7 @@ std::int32_t sweep_plan_read(const std::string& path, sweep_plan& plan) {
     if (std::find(std::begin(known_keys), std::end(known_keys), key.str()) ==
         std::end(known_keys)) {
       return refuse(reader, &node,
-                    "unknown key " + message_quote(std::string(key.str())) +
+                    "unknown key " + path_quote(std::string(key.str())) +
                         "; a plan has seeds (or first_seed and count), scripts, days or cycles, "
                         "outputs, stats_every, snapshot_every and out");
     }

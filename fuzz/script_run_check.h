@@ -96,9 +96,9 @@ inline script_world_baseline script_world_baseline_take(simulation& sim) {
   std::memcpy(&baseline.land, w.land, sizeof(landscape));
   const std::uint8_t* table = reinterpret_cast<const std::uint8_t*>(w.beings);
   baseline.beings.assign(table, table + w.max_beings * sizeof(being));
-  baseline.brains.resize(static_cast<std::size_t>(w.number_beings) * brain_grid_size);
+  baseline.brains.resize(static_cast<std::size_t>(w.number_beings) * brain_grid_bytes);
   for (std::uint32_t i = 0; i < w.number_beings; ++i)
-    brain_grid_copy_out(w, i, baseline.brains.data() + i * brain_grid_size);
+    brain_grid_copy_out(w, i, baseline.brains.data() + i * brain_grid_bytes);
   return baseline;
 }
 
@@ -112,7 +112,7 @@ inline void script_world_baseline_restore(simulation& sim, const script_world_ba
     const std::uint32_t slot = at / brain_cell_count;
     const std::uint32_t cell = at % brain_cell_count;
     if (slot < w.number_beings)
-      brain_cell_write(w, slot, cell, baseline.brains[slot * brain_grid_size + cell]);
+      brain_cell_write(w, slot, cell, baseline.brains[slot * brain_grid_bytes + cell]);
   }
   script_cells_written().clear();
 }

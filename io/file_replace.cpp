@@ -32,14 +32,6 @@ int bytes_write_all(int fd, const std::uint8_t* bytes, std::size_t length) {
   return 0;
 }
 
-// Makes a renamed entry durable; a folder that cannot be synced costs durability only.
-void folder_sync(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 std::string name_of(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -136,4 +128,11 @@ std::int32_t file_replace_commit(file_replace& replace, disk_problem& problem) {
 void file_replace_abandon(file_replace& replace) {
   if (replace.staged && !replace.temporary.empty()) unlink(replace.temporary.c_str());
   replace = file_replace{};
+}
+
+void folder_sync(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "io/disk_problem.h"
@@ -43,3 +44,7 @@ std::int32_t file_replace_commit(file_replace& replace, disk_problem& problem);
 
 // Drops staged content: removes the temporary file; the target stays as it was.
 void file_replace_abandon(file_replace& replace);
+
+// Flushes the folder's entries to the disk, so that a rename inside it is durable; a folder
+// that cannot be synced costs durability only.
+void folder_sync(const std::string& folder);

@@ -20,6 +20,7 @@
 
 #include "beings/brain_workers.h"
 #include "io/disk_file.h"
+#include "io/path_quote.h"
 #include "io/thread_count.h"
 #include "land/landscape.h"
 #include "land/world_clock.h"

@@ -15,7 +15,3 @@ struct engine_failure : std::runtime_error {
 
 // Adds VeldmoorError to the module and maps engine_failure onto it.
 void engine_failure_register(pybind11::module_& module);
-
-// A path for a message: quoted, with control characters shown as \xNN so the message stays on
-// one line.
-std::string path_quote(const std::string& path);

@@ -1,6 +1,7 @@
 #include "python/text_source.h"
 
 #include "io/disk_file.h"
+#include "io/path_quote.h"
 #include "python/module_errors.h"
 
 namespace py = pybind11;

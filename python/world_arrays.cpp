@@ -147,7 +147,7 @@ py::array weather_array(const world& w) {
 }
 
 py::array brain_array(const world& w, std::uint32_t slot, bool previous) {
-  std::vector<std::uint8_t> grid(brain_grid_size);
+  std::vector<std::uint8_t> grid(brain_grid_bytes);
   brain_grid_copy_out(w, slot, grid.data());
   py::array_t<std::uint8_t> result({32, 32, 32});
   std::memcpy(result.mutable_data(), grid.data() + (previous ? brain_cell_count : 0),

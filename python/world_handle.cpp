@@ -1,10 +1,9 @@
 #include "python/world_handle.h"
 
-#include <cstring>
-
 #include "beings/brain_workers.h"
 #include "files/world_file.h"
 #include "files/world_xml.h"
+#include "io/path_quote.h"
 #include "python/module_errors.h"
 #include "script/script_binding.h"
 #include "world/world_cycle.h"
@@ -13,17 +12,8 @@
 
 namespace {
 
-// The list keeps 18 texts; later errors only leave the marker in its last slot.
-bool list_overflowed(const error_list& errors) {
-  return errors.error_count == error_count_limit &&
-         std::strcmp(errors.slots[error_count_limit], error_marker_text) == 0;
-}
-
-// After an open the list is empty; a marker left from before would read as a new overflow.
 void errors_restart(world_handle& handle) {
-  handle.errors_seen = 0;
-  handle.marker_seen = false;
-  handle.sim.w.report.errors.slots[error_count_limit][0] = '\0';
+  error_reader_restart(handle.errors, handle.sim.w.report.errors);
 }
 
 bool text_take(text_output output, std::string& text) {
@@ -146,22 +136,9 @@ bool world_handle_xml(world_handle& handle, std::string& text, std::string& reas
 }
 
 bool world_handle_errors_new(const world_handle& handle) {
-  const error_list& errors = handle.sim.w.report.errors;
-  return handle.errors_seen < errors.error_count ||
-         (!handle.marker_seen && list_overflowed(errors));
+  return error_reader_has_new(handle.errors, handle.sim.w.report.errors);
 }
 
 std::string world_handle_errors_take(world_handle& handle) {
-  const error_list& errors = handle.sim.w.report.errors;
-  std::string joined;
-  for (; handle.errors_seen < errors.error_count; ++handle.errors_seen) {
-    if (!joined.empty()) joined += "; ";
-    joined += errors.slots[handle.errors_seen];
-  }
-  if (!handle.marker_seen && list_overflowed(errors)) {
-    handle.marker_seen = true;
-    if (!joined.empty()) joined += "; ";
-    joined += "more errors were reported than the list keeps";
-  }
-  return joined;
+  return error_reader_take(handle.errors, handle.sim.w.report.errors);
 }

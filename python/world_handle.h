@@ -4,7 +4,7 @@
 //   - A handle is open from world_handle_open until world_handle_close; only then may the
 //     engine's records be read.
 //   - cycles counts the cycles run since the world was made or read, the runner's "cycle".
-//   - errors_seen: entries of the engine's error list already passed on to Python.
+//   - errors: how far the engine's error list has been passed on to Python.
 //   - trace: the file the run log writes into; the log has no sink (and never opens) unless a
 //     script was loaded with a trace path.
 #pragma once
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "io/error_reader.h"
 #include "io/run_log_file.h"
 #include "world/simulation.h"
 
@@ -21,8 +22,7 @@ struct world_handle {
   bool open = false;
   std::uint32_t seed = 0;
   std::uint64_t cycles = 0;
-  std::int32_t errors_seen = 0;
-  bool marker_seen = false;  // the list overflowed and that was passed on
+  error_reader errors;
   run_log_file trace;
   brain_workers* workers = nullptr;  // the brain pass's threads, kept while the world is open
 };

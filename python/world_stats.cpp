@@ -2,6 +2,7 @@
 
 #include "beings/being.h"
 #include "beings/being_cycle.h"
+#include "beings/population.h"
 #include "land/landscape.h"
 
 const char* const stats_columns[11] = {"seed",        "cycle",   "day",   "minute",
@@ -22,10 +23,10 @@ stats_row stats_row_take(const simulation& sim, std::uint32_t seed, std::uint64_
   row.day = w.land->date;
   row.minute = w.land->time;
   row.population = w.number_beings;
+  row.females = beings_female_count(w);
   std::uint64_t energy_sum = 0;
   for (std::uint32_t i = 0; i < w.number_beings; ++i) {
     const being& b = w.beings[i];
-    if (being_is_female(b)) ++row.females;
     if (being_awake(w, i) != 0) ++row.awake;
     energy_sum += b.energy;
   }

@@ -2,7 +2,9 @@
 
 #include <pybind11/numpy.h>
 
+#include "beings/control.h"
 #include "display/palette.h"
+#include "display/pixel.h"
 #include "display/views.h"
 #include "world/world_frame.h"
 
@@ -24,8 +26,8 @@ py::array picture_make(const view_placement& place, const palette& colours) {
         rgb[1] = static_cast<std::uint8_t>(c.green >> 8);
         rgb[2] = static_cast<std::uint8_t>(c.blue >> 8);
       } else {
-        // a set bit is the background, most significant bit leftmost
-        const bool background = ((place.buffer[32 * y + x / 8] >> (7 - (x & 7))) & 1) != 0;
+        const bool background = pixel_mono_is_background(
+            place.buffer, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
         rgb[0] = rgb[1] = rgb[2] = background ? 255 : 0;
       }
       for (int c = 0; c < 3; ++c) pixels(y, x, c) = rgb[c];
@@ -37,7 +39,7 @@ py::array picture_make(const view_placement& place, const palette& colours) {
 }  // namespace
 
 py::dict views_pictures(simulation& sim, bool weather_shown) {
-  brain_view_state view = {0, 118, 0};
+  brain_view_state view = brain_view_start;
   const view_buffers buffers = world_view_buffers(sim);
   views_compose(sim.w, buffers, view, compose_clock{0, sim.engine.being_steps_last}, all_views,
                 weather_shown ? 1 : 0);

@@ -1,6 +1,6 @@
 // The four views as RGB pictures, composed as the desktop composes them on a frame that redraws
-// all four: for the selected being, the Brain view at tilt 118 and spin 0, the speech pulse at
-// time 0 (the runner's --snapshot shows the same).
+// all four: for the selected being, the Brain view as it starts (brain_view_start), the speech
+// pulse at time 0 (the runner's --snapshot shows the same).
 //   - 8-bit views through the desktop palette; 1-bit views black ink on white.
 //   - each picture is (rows, 256, 3) uint8, rows top to bottom: meters 50 rows, the others 256.
 #pragma once

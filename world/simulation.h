@@ -24,7 +24,7 @@ struct engine_values {
   std::uint32_t period_start = 0;
   std::uint64_t births = 0;  // children born, counted by the cycle
   std::uint64_t deaths = 0;  // beings removed dead, counted by the cycle
-  brain_view_state view = {0, 118, 0};
+  brain_view_state view = brain_view_start;
   brain_workers* workers = nullptr;  // the program's threads for the brain pass; none: one
 };
 

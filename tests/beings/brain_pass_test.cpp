@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr std::size_t grid_bytes = brain_grid_size;
+constexpr std::size_t grid_bytes = brain_grid_bytes;
 
 std::vector<brain_kernel_kind> kernels_here() {
   std::vector<brain_kernel_kind> kinds = {brain_kernel_kind::portable};
