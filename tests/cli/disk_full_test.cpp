@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "file_contents.h"
 #include "mounted_tmpfs.h"
 
 #ifdef VELDMOOR_CLI_PATH
@@ -17,14 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct output_case {
   const char* option;
@@ -59,7 +52,7 @@ void outputs_on_refusing_disk(bool read_only) {
     if (std::string(o.option) != "--snapshot")
       std::ofstream(disk.path / o.file, std::ios::binary) << "old " << o.file;
   ASSERT_TRUE(read_only ? disk.make_read_only() : disk.fill());
-  const std::vector<std::string> before = names_in(disk.path);
+  const std::vector<std::string> before = folder_names(disk.path);
   const std::string reason = read_only ? "Read-only file system" : "No space left on device";
 
   for (const output_case& o : outputs) {
@@ -74,10 +67,10 @@ void outputs_on_refusing_disk(bool read_only) {
     } else if (!read_only) {
       // the folder is made before the run, as for any run; it stays, with nothing in it
       EXPECT_TRUE(fs::is_directory(disk.path / o.file));
-      EXPECT_TRUE(names_in(disk.path / o.file).empty()) << "no picture is left half-written";
+      EXPECT_TRUE(folder_names(disk.path / o.file).empty()) << "no picture is left half-written";
       fs::remove(disk.path / o.file);
     }
-    EXPECT_EQ(names_in(disk.path), before) << "nothing new is left on the disk";
+    EXPECT_EQ(folder_names(disk.path), before) << "nothing new is left on the disk";
   }
 
   // all outputs at once: none of them replaces its old file
@@ -89,10 +82,10 @@ void outputs_on_refusing_disk(bool read_only) {
   const cli_result r = cli_run(disk.base.path, all);
   EXPECT_EQ(r.status, 5) << r.err;
   if (!read_only) {
-    EXPECT_TRUE(names_in(disk.path / "pictures").empty());
+    EXPECT_TRUE(folder_names(disk.path / "pictures").empty());
     fs::remove(disk.path / "pictures");
   }
-  EXPECT_EQ(names_in(disk.path), before);
+  EXPECT_EQ(folder_names(disk.path), before);
   for (const output_case& o : outputs)
     if (std::string(o.option) != "--snapshot") {
       EXPECT_EQ(cli_file_text(disk.path / o.file), std::string("old ") + o.file) << o.option;
@@ -114,7 +107,7 @@ TEST(CliDiskFull, CheckpointsOnAFullDiskAreReportedAndTheOldWorldStays) {
   if (!disk.refused.empty()) GTEST_SKIP() << disk.refused;
   std::ofstream(disk.path / "long.vld", std::ios::binary) << "old world";
   ASSERT_TRUE(disk.fill());
-  const std::vector<std::string> before = names_in(disk.path);
+  const std::vector<std::string> before = folder_names(disk.path);
   const std::string path = (disk.path / "long.vld").string();
   const cli_result r = cli_run(disk.base.path, {"run", "--seed", "5", "--cycles", "50", "--save",
                                                 path, "--save-every", "20", "--quiet"});
@@ -123,7 +116,7 @@ TEST(CliDiskFull, CheckpointsOnAFullDiskAreReportedAndTheOldWorldStays) {
   EXPECT_NE(r.err.find("checkpoint of cycle 40 was not written"), std::string::npos) << r.err;
   expect_messages(r, path, "No space left on device");
   EXPECT_EQ(cli_file_text(disk.path / "long.vld"), "old world");
-  EXPECT_EQ(names_in(disk.path), before);
+  EXPECT_EQ(folder_names(disk.path), before);
 }
 
 // /dev/full takes nothing: each output written straight into it fails with status 5.
@@ -136,7 +129,7 @@ TEST(CliDiskFull, DevFullAsEachOutputGivesStatusFive) {
         dir.path, {"run", "--seed", "5", "--cycles", "2", o.option, "/dev/full", "--quiet"});
     EXPECT_EQ(r.status, 5) << r.err;
     expect_messages(r, "/dev/full", "No space left on device");
-    EXPECT_TRUE(names_in(dir.path).empty());
+    EXPECT_TRUE(folder_names(dir.path).empty());
   }
 }
 

@@ -13,16 +13,12 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "file_contents.h"
 #include "temp_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void file_put(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 void expect_one_line_naming(const cli_result& r, const std::string& named) {
   std::vector<std::string> lines = cli_lines(r.err);
@@ -224,15 +220,6 @@ cli_result cli_run_limited(const fs::path& folder, const fs::path& capture,
   }
   if (child <= 0) return {-1, "", ""};
   return {cli_wait_status(child), cli_file_text(out_path), cli_file_text(err_path)};
-}
-
-std::vector<std::string> folder_names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Past the process's file-size limit a write fails like any other (status 5, one line), rather

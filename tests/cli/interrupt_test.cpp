@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli_process.h"
+#include "file_contents.h"
 #include "temp_directory.h"
 
 namespace {
@@ -63,14 +64,6 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
     ++count;
   return count;
-}
-
-std::vector<std::string> folder_names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(CliInterrupt, ASignalFinishesTheCycleAndWritesWholeOutputs) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "display/palette.h"
+#include "file_contents.h"
 #include "temp_directory.h"
 
 namespace {
@@ -45,13 +46,6 @@ void background_stop(pid_t pid) {
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
-}
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct screen_image {

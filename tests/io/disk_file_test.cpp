@@ -16,32 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "temp_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void file_put(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-std::vector<std::string> folder_names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::int32_t text_write(const fs::path& path, const std::string& text, disk_problem& problem) {
   return disk_file_write(path.c_str(), reinterpret_cast<const std::uint8_t*>(text.data()),

@@ -12,27 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "io/disk_file.h"
 #include "mounted_tmpfs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string text_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct refusing_disk_case {
   const char* name;
@@ -54,20 +40,20 @@ TEST(DiskFull, AWriteRefusedByTheDiskKeepsTheOldFileAndLeavesNothing) {
     const fs::path target = disk.path / "world.vld";
     std::ofstream(target, std::ios::binary) << "old world";
     ASSERT_TRUE(c.read_only ? disk.make_read_only() : disk.fill());
-    const std::vector<std::string> before = names_in(disk.path);
+    const std::vector<std::string> before = folder_names(disk.path);
 
     const std::vector<std::uint8_t> bytes(c.length, 'n');
     disk_problem problem = {};
     EXPECT_EQ(disk_file_write(target.c_str(), bytes.data(), bytes.size(), problem), -1);
     EXPECT_EQ(problem.error_number, c.error_number) << disk_problem_text(problem);
     EXPECT_NE(problem.action, nullptr);
-    EXPECT_EQ(text_of(target), "old world");
-    EXPECT_EQ(names_in(disk.path), before) << "no temporary file is left";
+    EXPECT_EQ(file_text(target), "old world");
+    EXPECT_EQ(folder_names(disk.path), before) << "no temporary file is left";
 
     // a new file on the same disk fails alike and is not left behind
     EXPECT_EQ(disk_file_write((disk.path / "new.vld").c_str(), bytes.data(), bytes.size(), problem),
               -1);
-    EXPECT_EQ(names_in(disk.path), before);
+    EXPECT_EQ(folder_names(disk.path), before);
   }
 }
 

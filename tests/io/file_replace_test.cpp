@@ -1,6 +1,7 @@
 // Links, descriptors and staged replaces: where an output's bytes really land, and that a
 // staged replace leaves the old file until it is committed.
 #include "io/file_replace.h"
+#include "file_contents.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,26 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void file_put(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-std::vector<std::string> folder_names(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::int32_t text_write(const std::string& path, const std::string& text, disk_problem& problem) {
   return disk_file_write(path.c_str(), reinterpret_cast<const std::uint8_t*>(text.data()),

@@ -10,16 +10,10 @@
 #include <string>
 
 #include "core/error_report.h"
+#include "file_contents.h"
 #include "temp_directory.h"
 
 namespace {
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // A short trace cut off by an error, as a script's first run writes it.
 void trace_write(diagnostics& report) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_contents.h"
 #include "files/world_file.h"
 #include "shell/file_commands.h"
 #include "shell_fixture.h"
@@ -13,13 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string file_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void file_write(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

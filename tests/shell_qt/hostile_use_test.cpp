@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "fuzz/world_load_check.h"
 #include "mounted_tmpfs.h"
 #include "shell/menu_table.h"
@@ -32,21 +33,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string text_of(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Runs `act` on the modal window that is up `delay` milliseconds from now.
 void when_modal(int delay, std::function<void(QWidget*)> act) {
@@ -134,7 +120,7 @@ TEST_F(QtHostileUse, ARefusedWorldFileChangesNeitherTheWorldNorTheFile) {
   EXPECT_EQ(box.text, "File processing failed");
   EXPECT_NE(box.detail.find("bad.vld"), std::string::npos) << box.detail;
   EXPECT_TRUE(box.world_as_before) << "a refused file left something of itself in the world";
-  EXPECT_EQ(text_of(bad), bytes);
+  EXPECT_EQ(file_text(bad), bytes);
   EXPECT_FALSE(qt_menu_action(menu_save)->isEnabled()) << "no file to save to";
 }
 
@@ -149,7 +135,7 @@ TEST_F(QtHostileUse, ARefusedScriptLoadsNothingAndChangesNothing) {
   EXPECT_NE(box.detail.find("bad.txt"), std::string::npos) << box.detail;
   EXPECT_TRUE(box.world_as_before);
   EXPECT_EQ(shell.sim.engine.loaded_script, nullptr);
-  EXPECT_EQ(text_of(bad), bytes);
+  EXPECT_EQ(file_text(bad), bytes);
 }
 
 // A world "file" that is a folder: the dialog, asked for an existing file, enters the folder
@@ -186,7 +172,7 @@ TEST_F(QtHostileUse, AWorldFileThatIsAFolderIsEnteredNeverOpened) {
   EXPECT_EQ(shown, inside.string());
   EXPECT_TRUE(world_as_before);
   EXPECT_TRUE(fs::is_directory(inside));
-  EXPECT_TRUE(names_in(inside).empty());
+  EXPECT_TRUE(folder_names(inside).empty());
   EXPECT_FALSE(qt_menu_action(menu_save)->isEnabled());
 }
 
@@ -201,8 +187,8 @@ TEST_F(QtHostileUse, SavingIntoAReadOnlyFolderShowsWhyAndWritesNothing) {
   EXPECT_NE(box.detail.find("new.vld"), std::string::npos) << box.detail;
   EXPECT_NE(box.detail.find("Read-only file system"), std::string::npos) << box.detail;
   EXPECT_TRUE(box.world_as_before);
-  EXPECT_EQ(names_in(disk.path), std::vector<std::string>{"old.vld"});
-  EXPECT_EQ(text_of(disk.path / "old.vld"), "old world");
+  EXPECT_EQ(folder_names(disk.path), std::vector<std::string>{"old.vld"});
+  EXPECT_EQ(file_text(disk.path / "old.vld"), "old world");
 }
 
 }  // namespace
