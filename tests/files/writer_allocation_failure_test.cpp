@@ -13,31 +13,9 @@
 #include "files/world_file.h"
 #include "files/world_xml.h"
 #include "hand_world.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "limited_allocator.h"
 
 namespace {
-
-namespace refusing {
-inline std::uint32_t requests = 0;            // requests since the last reset
-inline std::uint32_t refuse_at = UINT32_MAX;  // the request (from 0) that is refused
-}  // namespace refusing
-
-void* nth_refusing_allocator(std::size_t size) {
-  const std::uint32_t n = refusing::requests++;
-  return n == refusing::refuse_at ? nullptr : std::malloc(size);
-}
-
-// True when the process holds no leaked memory so far; always true outside the sanitizer build.
-bool nothing_leaked() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __lsan_do_recoverable_leak_check() == 0;
-#else
-  return true;
-#endif
-}
 
 struct writer {
   const char* name;

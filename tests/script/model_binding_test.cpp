@@ -14,34 +14,12 @@
 
 #include "beings/brain_cells.h"
 #include "beings/island_fixture.h"
+#include "model_fields.h"
 #include "script_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string hex_decode(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
-std::string hex_encode(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex.push_back(digits[c >> 4]);
-    hex.push_back(digits[c & 15]);
-  }
-  return hex;
-}
-
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
-  return out;
-}
 
 // The model's island: the west half land at 200, cell (10, 20) at 171, three beings.
 class ScriptBindingModel : public island_fixture {

@@ -17,29 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "model_fields.h"
 #include "script_fixture.h"
 #include "temp_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string hex_decode(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
-std::string hex_encode(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex.push_back(digits[c >> 4]);
-    hex.push_back(digits[c & 15]);
-  }
-  return hex;
-}
 
 // "-" is the empty text; otherwise runs separated by '.', each "count*hex" or "hex".
 std::string case_text(const std::string& field) {
@@ -72,12 +56,6 @@ std::string fnv(const std::string& bytes) {
 std::string bytes_field(const std::string& bytes) {
   const std::string hex = hex_encode(bytes);
   return hex.size() > 3000 ? "fnv:" + fnv(bytes) : hex;
-}
-
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
-  return out;
 }
 
 // The compile alone: its result, the raw byte code and the script's names.

@@ -12,34 +12,13 @@
 #include <vector>
 
 #include "core/block_memory.h"
+#include "limited_allocator.h"
 #include "script_fixture.h"
 #include "world/world_cycle.h"
 #include "world/world_open.h"
 #include "world/world_script.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace {
-
-namespace refusing {
-inline std::uint32_t requests = 0;
-inline std::uint32_t refuse_at = UINT32_MAX;
-}  // namespace refusing
-
-void* nth_refusing_allocator(std::size_t size) {
-  const std::uint32_t n = refusing::requests++;
-  return n == refusing::refuse_at ? nullptr : std::malloc(size);
-}
-
-bool nothing_leaked() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __lsan_do_recoverable_leak_check() == 0;
-#else
-  return true;
-#endif
-}
 
 std::int32_t load(simulation& sim, std::string text) {
   return script_load(sim, reinterpret_cast<std::uint8_t*>(text.data()),
