@@ -1,37 +1,19 @@
 #include "cli/run_stats.h"
 
-#include <cstdio>
-
-#include "beings/being.h"
-#include "beings/being_cycle.h"
-#include "beings/population.h"
-#include "land/landscape.h"
+#include <string>
 
 namespace {
 
 void row_add(run_stats& stats, const simulation& sim, std::uint64_t cycle) {
-  const world& w = sim.w;
-  const std::uint32_t females = beings_female_count(w);
-  std::uint32_t awake = 0;
-  std::uint64_t energy_sum = 0;
-  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-    const being& b = w.beings[i];
-    if (being_awake(w, i) != 0) ++awake;
-    energy_sum += b.energy;
+  const world_stats row = world_stats_take(sim, stats.seed, cycle, stats.counter);
+  std::uint64_t values[world_stats_column_count];
+  world_stats_values(row, values);
+  for (std::size_t c = 0; c < world_stats_column_count; ++c) {
+    if (c != 0) stats.text += ',';
+    stats.text += std::to_string(values[c]);
   }
-  std::uint64_t mean_energy = w.number_beings == 0 ? 0 : energy_sum / w.number_beings;
-  const std::uint64_t births = sim.engine.births - stats.births_at_row;
-  const std::uint64_t deaths = sim.engine.deaths - stats.deaths_at_row;
-  char row[256];
-  std::snprintf(row, sizeof row, "%u,%llu,%u,%u,%u,%u,%u,%u,%llu,%llu,%llu\n", stats.seed,
-                static_cast<unsigned long long>(cycle), static_cast<unsigned>(w.land->date),
-                static_cast<unsigned>(w.land->time), w.number_beings, females,
-                w.number_beings - females, awake, static_cast<unsigned long long>(mean_energy),
-                static_cast<unsigned long long>(births), static_cast<unsigned long long>(deaths));
-  stats.text += row;
+  stats.text += '\n';
   stats.last_row_cycle = cycle;
-  stats.births_at_row = sim.engine.births;
-  stats.deaths_at_row = sim.engine.deaths;
 }
 
 }  // namespace
@@ -44,10 +26,13 @@ void run_stats_start(run_stats& stats, const simulation& sim, bool rows, std::ui
   stats.every = every;
   stats.births_at_start = sim.engine.births;
   stats.deaths_at_start = sim.engine.deaths;
-  stats.births_at_row = sim.engine.births;
-  stats.deaths_at_row = sim.engine.deaths;
+  world_stats_counter_start(stats.counter, sim);
   if (!rows) return;
-  stats.text = "seed,cycle,day,minute,population,females,males,awake,mean_energy,births,deaths\n";
+  for (std::size_t c = 0; c < world_stats_column_count; ++c) {
+    if (c != 0) stats.text += ',';
+    stats.text += world_stats_columns[c];
+  }
+  stats.text += '\n';
   row_add(stats, sim, 0);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "world/simulation.h"
+#include "world/world_stats.h"
 
 struct run_stats {
   std::string text;  // the header and the rows so far; empty when rows are not wanted
@@ -15,11 +16,10 @@ struct run_stats {
   std::uint32_t seed;
   std::uint32_t every;
   std::uint64_t last_row_cycle;
-  // the engine's counters when the run started and when the latest row was taken
+  // the engine's counters when the run started, and at the latest row
   std::uint64_t births_at_start;
   std::uint64_t deaths_at_start;
-  std::uint64_t births_at_row;
-  std::uint64_t deaths_at_row;
+  world_stats_counter counter;
 };
 
 // Starts counting; with rows, the header and the row of cycle 0 from the world as it stands.

@@ -28,8 +28,8 @@
 #include "python/text_source.h"
 #include "python/world_arrays.h"
 #include "python/world_handle.h"
-#include "python/world_stats.h"
 #include "python/world_views.h"
+#include "world/world_stats.h"
 
 namespace py = pybind11;
 
@@ -160,22 +160,23 @@ void world_close(py_world& pw) {
   world_handle_close(pw.handle);
 }
 
-py::object rows_frame(const std::vector<stats_row>& rows) {
-  std::vector<std::vector<std::int64_t>> columns(11, std::vector<std::int64_t>(rows.size()));
+py::object rows_frame(const std::vector<world_stats>& rows) {
+  std::vector<std::vector<std::int64_t>> columns(world_stats_column_count,
+                                                 std::vector<std::int64_t>(rows.size()));
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    const stats_row& row = rows[r];
-    const std::uint64_t values[11] = {row.seed,        row.cycle,   row.day,   row.minute,
-                                      row.population,  row.females, row.males, row.awake,
-                                      row.mean_energy, row.births,  row.deaths};
-    for (int c = 0; c < 11; ++c) columns[c][r] = static_cast<std::int64_t>(values[c]);
+    std::uint64_t values[world_stats_column_count];
+    world_stats_values(rows[r], values);
+    for (std::size_t c = 0; c < world_stats_column_count; ++c) {
+      columns[c][r] = static_cast<std::int64_t>(values[c]);
+    }
   }
   py::dict data;
   py::list names;
-  for (int c = 0; c < 11; ++c) {
+  for (std::size_t c = 0; c < world_stats_column_count; ++c) {
     py::array_t<std::int64_t> column(static_cast<py::ssize_t>(rows.size()));
     std::copy(columns[c].begin(), columns[c].end(), column.mutable_data());
-    data[stats_columns[c]] = column;
-    names.append(stats_columns[c]);
+    data[world_stats_columns[c]] = column;
+    names.append(world_stats_columns[c]);
   }
   py::object pandas;
   try {
@@ -193,10 +194,10 @@ py::object world_run(py_world& pw, std::uint64_t cycles, std::uint64_t every) {
   std::unique_lock<std::mutex> hold = world_hold(pw);
   world_handle& h = pw.handle;
   const simulation& sim = world_handle_simulation(h);
-  std::vector<stats_row> rows;
-  stats_counter counter{};
-  stats_counter_start(counter, sim);
-  if (every != 0) rows.push_back(stats_row_take(sim, h.seed, h.cycles, counter));
+  std::vector<world_stats> rows;
+  world_stats_counter counter{};
+  world_stats_counter_start(counter, sim);
+  if (every != 0) rows.push_back(world_stats_take(sim, h.seed, h.cycles, counter));
 
   bool interrupted = false;
   std::string failure;
@@ -205,7 +206,7 @@ py::object world_run(py_world& pw, std::uint64_t cycles, std::uint64_t every) {
     for (std::uint64_t done = 1; done <= cycles; ++done) {
       world_handle_step(h);
       if (every != 0 && h.cycles % every == 0) {
-        rows.push_back(stats_row_take(sim, h.seed, h.cycles, counter));
+        rows.push_back(world_stats_take(sim, h.seed, h.cycles, counter));
       }
       if (world_handle_errors_new(h)) {
         failure = "cycle " + std::to_string(h.cycles) + ": " + world_handle_errors_take(h);
@@ -224,7 +225,7 @@ py::object world_run(py_world& pw, std::uint64_t cycles, std::uint64_t every) {
   if (!failure.empty()) throw engine_failure(failure);
   if (every == 0) return py::none();
   if (rows.back().cycle != h.cycles) {
-    rows.push_back(stats_row_take(sim, h.seed, h.cycles, counter));
+    rows.push_back(world_stats_take(sim, h.seed, h.cycles, counter));
   }
   return rows_frame(rows);
 }

@@ -142,6 +142,8 @@ void shell_button_up(shell_state& shell) {
 }
 
 void shell_menu_command(shell_state& shell, platform_window window, std::uint32_t id) {
+  // A command queued behind Exit or the close box finds no world to act on.
+  if (shell.world_block == nullptr) return;
   switch (id) {
     case menu_new:
       command_new(shell);

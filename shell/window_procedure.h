@@ -38,7 +38,8 @@ void shell_pointer_move(shell_state& shell, std::int32_t x, std::int32_t y);
 void shell_button_down(shell_state& shell, platform_window window);
 void shell_button_up(shell_state& shell);
 
-// A menu command by item id, from the window whose menu it is.
+// A menu command by item id, from the window whose menu it is; ignored once the world is
+// released.
 void shell_menu_command(shell_state& shell, platform_window window, std::uint32_t id);
 
 // Hides a shown view or shows a hidden one (id menu_hide_brain .. menu_hide_map), turning

@@ -1,3 +1,6 @@
+#include <cstring>
+#include <map>
+
 #include "beings/control.h"
 #include "shell/key_map.h"
 #include "shell/views_paint.h"
@@ -215,6 +218,37 @@ TEST_F(ShellCommand, ExitEndsTheProgram) {
   command(menu_exit);
   EXPECT_TRUE(fake.quit);
   EXPECT_EQ(shell.world_block, nullptr);
+}
+
+// Commands still queued behind Exit find the world released: every item does nothing, not
+// even opening a dialog, and the program's switches and menus stay as they were.
+TEST_F(ShellCommand, CommandsAfterTheWorldIsReleasedDoNothing) {
+  command(menu_exit);
+  ASSERT_EQ(shell.world_block, nullptr);
+  const std::map<std::uint32_t, fake_menu_item> items = fake.items;
+  const std::size_t shows = fake.show_log.size();
+  const std::uint8_t switches[4] = {shell.paused, shell.timed, shell.visible_views,
+                                    shell.weather_shown};
+  for (const menu_entry& e : menu_table) {
+    if (e.kind != menu_entry_kind::item && e.kind != menu_entry_kind::check_item) continue;
+    fake.answers.push_back({dialog_outcome::chosen, "world.vld"});
+    command(e.id);
+    fake.answers.clear();
+    EXPECT_TRUE(fake.dialogs.empty()) << e.id;
+    EXPECT_TRUE(fake.messages.empty()) << e.id;
+    EXPECT_EQ(fake.show_log.size(), shows) << e.id;
+    EXPECT_EQ(shell.sim.engine.block, nullptr) << e.id;
+  }
+  for (const auto& [id, before] : items) {
+    const fake_menu_item& after = fake.items.at(id);
+    EXPECT_EQ(after.text, before.text) << id;
+    EXPECT_EQ(after.enabled, before.enabled) << id;
+    EXPECT_EQ(after.checked, before.checked) << id;
+  }
+  const std::uint8_t after[4] = {shell.paused, shell.timed, shell.visible_views,
+                                 shell.weather_shown};
+  EXPECT_EQ(std::memcmp(after, switches, sizeof switches), 0);
+  EXPECT_EQ(shell.sim.engine.view.about_shown, 0);
 }
 
 TEST_F(ShellCommand, EditItemsCloseAndUnknownIdsDoNothing) {
