@@ -134,22 +134,26 @@ constexpr std::int32_t column_bytes = 256 + 2 * column_run;  // room for a run p
 
 namespace {
 
-// The 4 x 4 cells from (x, y) eastward and southward, row by row, the map wrapping.
+// Four bytes of a map row from column x eastward, wrapping.
+[[gnu::always_inline]] inline int row_word(const std::uint8_t* row, std::uint32_t x) {
+  std::uint32_t word;
+  if (x <= 252) {
+    std::memcpy(&word, row + x, 4);
+  } else {
+    word = row[x] | (std::uint32_t{row[(x + 1) & 255]} << 8) |
+           (std::uint32_t{row[(x + 2) & 255]} << 16) | (std::uint32_t{row[(x + 3) & 255]} << 24);
+  }
+  return static_cast<int>(word);
+}
+
+// The 4 x 4 cells from (x, y) eastward and southward, row by row, the map wrapping. Built in
+// registers: a vector load of bytes just stored would wait for the stores.
 [[gnu::always_inline]] inline __m128i block_load(const std::uint8_t* bytes, std::uint32_t x,
                                                  std::uint32_t y) {
-  std::uint32_t rows[4];
-  for (std::uint32_t r = 0; r < 4; ++r) {
-    const std::uint8_t* row = bytes + 256 * ((y + r) & 255);
-    if (x <= 252) {
-      std::memcpy(&rows[r], row + x, 4);
-    } else {
-      rows[r] = row[x] | (std::uint32_t{row[(x + 1) & 255]} << 8) |
-                (std::uint32_t{row[(x + 2) & 255]} << 16) |
-                (std::uint32_t{row[(x + 3) & 255]} << 24);
-    }
-  }
-  return _mm_setr_epi32(static_cast<int>(rows[0]), static_cast<int>(rows[1]),
-                        static_cast<int>(rows[2]), static_cast<int>(rows[3]));
+  __m128i block = _mm_cvtsi32_si128(row_word(bytes + 256 * y, x));
+  block = _mm_insert_epi32(block, row_word(bytes + 256 * ((y + 1) & 255), x), 1);
+  block = _mm_insert_epi32(block, row_word(bytes + 256 * ((y + 2) & 255), x), 2);
+  return _mm_insert_epi32(block, row_word(bytes + 256 * ((y + 3) & 255), x), 3);
 }
 
 // Columns [0, 16) of a group, bottom row first, into the terrain rows at column x0.
@@ -172,6 +176,18 @@ namespace {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(terrain + 256 * (255 - (p + i)) + x0), a[i]);
   }
 }
+
+// Byte shuffles that repeat the colours of lanes 2n and 2n + 1 eight times each.
+alignas(16) constexpr std::uint8_t lane_pair_splat[group_columns / 2][16] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1},
+    {2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3},
+    {4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5},
+    {6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7},
+    {8, 8, 8, 8, 8, 8, 8, 8, 9, 9, 9, 9, 9, 9, 9, 9},
+    {10, 10, 10, 10, 10, 10, 10, 10, 11, 11, 11, 11, 11, 11, 11, 11},
+    {12, 12, 12, 12, 12, 12, 12, 12, 13, 13, 13, 13, 13, 13, 13, 13},
+    {14, 14, 14, 14, 14, 14, 14, 14, 15, 15, 15, 15, 15, 15, 15, 15},
+};
 
 // Lanes at or above 253: the marks.
 [[gnu::always_inline]] inline __m256i marks_of(__m256i values) {
@@ -221,7 +237,6 @@ void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
 
   alignas(32) std::uint8_t columns[group_columns][column_bytes];
   alignas(32) std::uint16_t filled[group_columns];
-  alignas(32) std::uint8_t colours[group_columns];
 
   for (std::int32_t x0 = 0; x0 < 256; x0 += group_columns) {
     const std::int32_t c0 = x0 - 128;
@@ -290,23 +305,32 @@ void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
       }
       const __m256i reach = _mm256_min_epi16(_mm256_sub_epi16(_mm256_add_epi16(h, k), base), full);
       const __m256i next = _mm256_max_epi16(count, reach);
-      // Every lane writes a run of its colour from its count: rows a later step fills are
-      // written again then, and a lane that fills nothing only writes rows still to come.
-      _mm256_store_si256(reinterpret_cast<__m256i*>(filled), count);
-      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(colour, colour), 0x08);
-      _mm_store_si128(reinterpret_cast<__m128i*>(colours), _mm256_castsi256_si128(packed));
-      for (std::int32_t l = 0; l < group_columns; ++l) {
-        const std::uint64_t splat = colours[l] * 0x0101010101010101ull;
-        std::memcpy(columns[l] + filled[l], &splat, column_run);
-      }
+      // Where any lane fills, every lane writes a run of its colour from its count: rows a
+      // later step fills are written again then, and a lane that fills nothing only writes
+      // rows still to come.
       const __m256i grown = _mm256_sub_epi16(next, count);
-      if (_mm256_movemask_epi8(_mm256_cmpgt_epi16(grown, run)) != 0) {
-        alignas(32) std::uint16_t ends[group_columns];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(ends), next);
-        for (std::int32_t l = 0; l < group_columns; ++l) {
-          const std::uint64_t splat = colours[l] * 0x0101010101010101ull;
-          for (std::int32_t p = filled[l] + column_run; p < ends[l]; p += column_run)
-            std::memcpy(columns[l] + p, &splat, column_run);
+      if (!_mm256_testz_si256(grown, grown)) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(filled), count);
+        const __m128i bytes = _mm256_castsi256_si128(
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(colour, colour), 0x08));
+#pragma GCC unroll 8
+        for (std::int32_t pair = 0; pair < group_columns / 2; ++pair) {
+          const __m128i two = _mm_shuffle_epi8(
+              bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(lane_pair_splat[pair])));
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(columns[2 * pair] + filled[2 * pair]), two);
+          _mm_storeh_pd(reinterpret_cast<double*>(columns[2 * pair + 1] + filled[2 * pair + 1]),
+                        _mm_castsi128_pd(two));
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpgt_epi16(grown, run)) != 0) {
+          alignas(32) std::uint16_t ends[group_columns];
+          alignas(16) std::uint8_t colours[group_columns];
+          _mm256_store_si256(reinterpret_cast<__m256i*>(ends), next);
+          _mm_store_si128(reinterpret_cast<__m128i*>(colours), bytes);
+          for (std::int32_t l = 0; l < group_columns; ++l) {
+            const std::uint64_t splat = colours[l] * 0x0101010101010101ull;
+            for (std::int32_t p = filled[l] + column_run; p < ends[l]; p += column_run)
+              std::memcpy(columns[l] + p, &splat, column_run);
+          }
         }
       }
       count = next;
