@@ -22,6 +22,23 @@ void lane_copy_out(const brain_lane& lane, std::uint8_t* out) {
   }
 }
 
+// Bit x of each row word: the top three bits of cell x of the row differ between the halves,
+// that is their exclusive or is 32 or more.
+template <std::uint32_t stride>
+void lane_changed_rows(const std::uint8_t* current, const std::uint8_t* previous,
+                       std::uint32_t lane_stride, std::uint32_t* rows) {
+  const std::size_t step = stride != 0 ? stride : lane_stride;
+  for (std::uint32_t r = 0; r < brain_cell_count / 32; ++r) {
+    std::uint32_t word = 0;
+    for (std::uint32_t x = 0; x < 32; ++x) {
+      const std::size_t at = (std::size_t{r} * 32 + x) * step;
+      const std::uint32_t changed = static_cast<std::uint32_t>(current[at] ^ previous[at]) + 224;
+      word |= (changed >> 8) << x;
+    }
+    rows[r] = word;
+  }
+}
+
 }  // namespace
 
 std::uint8_t brain_cell_read(const world& w, std::uint32_t slot, std::uint32_t index) {
@@ -36,6 +53,16 @@ void brain_cell_write(world& w, std::uint32_t slot, std::uint32_t index, std::ui
 
 void brain_grid_copy_out(const world& w, std::uint32_t slot, std::uint8_t* out) {
   lane_copy_out(lane_of(w, slot), out);
+}
+
+void brain_changed_rows(const world& w, std::uint32_t slot, std::uint32_t* rows) {
+  const brain_lane lane = lane_of(w, slot);
+  // A constant stride lets the compiler fold the addresses of the full bands' lanes.
+  if (lane.stride == brain_band_lanes_most) {
+    lane_changed_rows<brain_band_lanes_most>(lane.current, lane.previous, lane.stride, rows);
+  } else {
+    lane_changed_rows<0>(lane.current, lane.previous, lane.stride, rows);
+  }
 }
 
 void brain_grid_copy_in(world& w, std::uint32_t slot, const std::uint8_t* in) {
