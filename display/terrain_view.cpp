@@ -229,6 +229,9 @@ void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
   const std::int32_t low_a = sa >= 0 ? 0 : -2;
   const std::int32_t low_b = -sb >= 0 ? 0 : -2;
   const __m256i seven = _mm256_set1_epi16(7);
+  const __m256i thirty_one = _mm256_set1_epi16(31);
+  const __m256i lane_step_a = _mm256_set1_epi16(static_cast<short>(step_a));
+  const __m256i lane_step_b = _mm256_set1_epi16(static_cast<short>(step_b));
   const __m256i eight = _mm256_set1_epi16(8);
   const __m256i full = _mm256_set1_epi16(256);
   const __m256i run = _mm256_set1_epi16(column_run);
@@ -248,25 +251,25 @@ void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
     std::int32_t ua = c0 * sa + 464 * sb - first_step * step_a;
     std::int32_t ub = -c0 * sb + 464 * sa - first_step * step_b;
     __m256i count = _mm256_setzero_si256();
+    _mm256_store_si256(reinterpret_cast<__m256i*>(filled), count);
     __m256i k = _mm256_set1_epi16(static_cast<short>(first_step));
+    __m256i pa = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ua & 0xFFFF)), side_a);
+    __m256i pb = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ub & 0xFFFF)), side_b);
     for (;;) {
-      // Lane 0's position in eighths of a cell, and the lanes' eighths relative to it.
+      // The lanes' positions modulo 65536 hold their eighths (bits 8..10) and their cells
+      // modulo 32 (bits 11..15); the lanes lie within two cells of lane 0 along each axis.
       const std::int32_t qa = ua >> 8;
       const std::int32_t qb = ub >> 8;
-      const __m256i ea = _mm256_add_epi16(
-          _mm256_srai_epi16(
-              _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ua & 255)), side_a), 8),
-          _mm256_set1_epi16(static_cast<short>(qa & 7)));
-      const __m256i eb = _mm256_add_epi16(
-          _mm256_srai_epi16(
-              _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ub & 255)), side_b), 8),
-          _mm256_set1_epi16(static_cast<short>(qb & 7)));
-      const __m256i fx = _mm256_and_si256(ea, seven);
-      const __m256i fy = _mm256_and_si256(eb, seven);
-      const __m256i lx =
-          _mm256_sub_epi16(_mm256_srai_epi16(ea, 3), _mm256_set1_epi16(static_cast<short>(low_a)));
-      const __m256i ly =
-          _mm256_sub_epi16(_mm256_srai_epi16(eb, 3), _mm256_set1_epi16(static_cast<short>(low_b)));
+      const __m256i fx = _mm256_and_si256(_mm256_srli_epi16(pa, 8), seven);
+      const __m256i fy = _mm256_and_si256(_mm256_srli_epi16(pb, 8), seven);
+      const __m256i lx = _mm256_and_si256(
+          _mm256_sub_epi16(_mm256_srli_epi16(pa, 11),
+                           _mm256_set1_epi16(static_cast<short>((qa >> 3) + low_a))),
+          thirty_one);
+      const __m256i ly = _mm256_and_si256(
+          _mm256_sub_epi16(_mm256_srli_epi16(pb, 11),
+                           _mm256_set1_epi16(static_cast<short>((qb >> 3) + low_b))),
+          thirty_one);
       const auto ox = static_cast<std::uint32_t>(bx + (qa >> 3) + low_a) & 255;
       const auto oy = static_cast<std::uint32_t>(by + (qb >> 3) + low_b) & 255;
       // Each lane's cell in the block, and the byte pairs of its two rows of corners.
@@ -310,7 +313,6 @@ void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
       // rows still to come.
       const __m256i grown = _mm256_sub_epi16(next, count);
       if (!_mm256_testz_si256(grown, grown)) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(filled), count);
         const __m128i bytes = _mm256_castsi256_si128(
             _mm256_permute4x64_epi64(_mm256_packus_epi16(colour, colour), 0x08));
 #pragma GCC unroll 8
@@ -334,8 +336,14 @@ void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
         }
       }
       count = next;
+      // The counts go to memory at the end of a step and come back as one load a lane in the
+      // next: cheaper than extracting sixteen words from a register.
+      _mm256_store_si256(reinterpret_cast<__m256i*>(filled), count);
+      asm volatile("" ::: "memory");
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(count, full)) == -1) break;
       k = _mm256_add_epi16(k, _mm256_set1_epi16(1));
+      pa = _mm256_sub_epi16(pa, lane_step_a);
+      pb = _mm256_sub_epi16(pb, lane_step_b);
       ua -= step_a;
       ub -= step_b;
     }
@@ -358,6 +366,7 @@ bool terrain_kernel_runs(terrain_kernel kind) {
       return true;
     case terrain_kernel::avx2:
 #if defined(VELDMOOR_TERRAIN_AVX2)
+      __builtin_cpu_init();
       return __builtin_cpu_supports("avx2");
 #else
       return false;
