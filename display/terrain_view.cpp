@@ -320,8 +320,8 @@ void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
           const __m128i two = _mm_shuffle_epi8(
               bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(lane_pair_splat[pair])));
           _mm_storel_epi64(reinterpret_cast<__m128i*>(columns[2 * pair] + filled[2 * pair]), two);
-          _mm_storeh_pd(reinterpret_cast<double*>(columns[2 * pair + 1] + filled[2 * pair + 1]),
-                        _mm_castsi128_pd(two));
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(columns[2 * pair + 1] + filled[2 * pair + 1]),
+                           _mm_unpackhi_epi64(two, two));
         }
         if (_mm256_movemask_epi8(_mm256_cmpgt_epi16(grown, run)) != 0) {
           alignas(32) std::uint16_t ends[group_columns];
@@ -338,7 +338,8 @@ void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
       count = next;
       // The counts go to memory at the end of a step and come back as one load a lane in the
       // next: cheaper than extracting sixteen words from a register.
-      _mm256_store_si256(reinterpret_cast<__m256i*>(filled), count);
+      _mm_store_si128(reinterpret_cast<__m128i*>(filled), _mm256_castsi256_si128(count));
+      _mm_store_si128(reinterpret_cast<__m128i*>(filled + 8), _mm256_extracti128_si256(count, 1));
       asm volatile("" ::: "memory");
       if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(count, full)) == -1) break;
       k = _mm256_add_epi16(k, _mm256_set1_epi16(1));
