@@ -3,6 +3,10 @@
 #include "core/fixed_math.h"
 #include "display/font.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 void brain_rate_text(std::int32_t rate, char* out) {
   const char pattern[] = "     X.X BCPS      ";
   for (std::uint32_t i = 0; i < sizeof pattern; ++i) out[i] = pattern[i];
@@ -19,6 +23,21 @@ void brain_grid_changed_rows(const std::uint8_t* grid, std::uint32_t* rows) {
   const std::uint8_t* current = grid;
   const std::uint8_t* previous = grid + 32768;
   for (std::uint32_t r = 0; r < 1024; ++r) {
+#if defined(__SSE2__)
+    // Sixteen cells a compare: their exclusive or has a top bit set, or it does not.
+    const __m128i top_bits = _mm_set1_epi8(static_cast<char>(0xE0));
+    std::uint32_t same = 0;
+    for (std::uint32_t half = 0; half < 2; ++half) {
+      const std::uint32_t at = r * 32 + 16 * half;
+      const __m128i differ =
+          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(current + at)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + at)));
+      same |= static_cast<std::uint32_t>(_mm_movemask_epi8(
+                  _mm_cmpeq_epi8(_mm_and_si128(differ, top_bits), _mm_setzero_si128())))
+              << (16 * half);
+    }
+    rows[r] = ~same;
+#else
     std::uint32_t word = 0;
     for (std::uint32_t x = 0; x < 32; ++x) {
       const std::uint32_t at = r * 32 + x;
@@ -26,6 +45,7 @@ void brain_grid_changed_rows(const std::uint8_t* grid, std::uint32_t* rows) {
       word |= ((static_cast<std::uint32_t>(current[at] ^ previous[at]) + 224) >> 8) << x;
     }
     rows[r] = word;
+#endif
   }
 }
 

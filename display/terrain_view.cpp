@@ -54,9 +54,10 @@ inline void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const
 }
 
 // One ray a column, front to back, fetching a cell's values only when the ray enters it.
-void terrain_draw_portable(std::uint8_t* terrain, const std::uint8_t* topography,
-                           const std::uint8_t* map, std::uint8_t facing, std::int32_t bx,
-                           std::int32_t by) {
+// Kept out of line: inlined into the dispatch it compiles about 15 % slower.
+[[gnu::noinline]] void terrain_draw_portable(std::uint8_t* terrain, const std::uint8_t* topography,
+                                             const std::uint8_t* map, std::uint8_t facing,
+                                             std::int32_t bx, std::int32_t by) {
   const std::int32_t sa = sine_table[(facing + 128) & 255] / 105;
   const std::int32_t sb = sine_table[(facing + 192) & 255] / 105;
   std::int32_t h0 = topography[cell_offset(bx, by)];
