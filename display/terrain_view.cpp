@@ -1,5 +1,6 @@
 #include "display/terrain_view.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/fixed_math.h"
@@ -195,6 +196,61 @@ alignas(16) constexpr std::uint8_t lane_pair_splat[group_columns / 2][16] = {
   return _mm256_cmpgt_epi16(values, _mm256_set1_epi16(252));
 }
 
+// The highest height of every square of 8 x 8 cells, 32 x 32 squares row by row.
+void squares_highest(std::uint8_t* squares, const std::uint8_t* topography) {
+  const __m256i pick =
+      _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 8, -1, -1,
+                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  for (std::int32_t square_row = 0; square_row < 32; ++square_row) {
+    for (std::int32_t n = 0; n < 8; ++n) {
+      // The highest of 8 rows, then of each run of 8 bytes: byte 0 of each 8 bytes.
+      __m256i m = _mm256_setzero_si256();
+      for (std::int32_t r = 0; r < 8; ++r)
+        m = _mm256_max_epu8(m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                   topography + 256 * (8 * square_row + r) + 32 * n)));
+      m = _mm256_max_epu8(m, _mm256_srli_epi64(m, 32));
+      m = _mm256_max_epu8(m, _mm256_srli_epi64(m, 16));
+      m = _mm256_max_epu8(m, _mm256_srli_epi64(m, 8));
+      const __m256i two = _mm256_shuffle_epi8(m, pick);
+      const auto low = static_cast<std::uint32_t>(_mm256_extract_epi16(two, 0));
+      const auto high = static_cast<std::uint32_t>(_mm256_extract_epi16(two, 8));
+      const std::uint32_t four = low | (high << 16);
+      std::memcpy(squares + 32 * square_row + 4 * n, &four, 4);
+    }
+  }
+}
+
+constexpr std::int32_t stretch_steps = 8;
+
+// The highest square under lanes 0 .. 15 of a group over its next stretch of steps: lane 0 at
+// (ua, ub), the lanes (sa, -sb) apart, a step (-step_a, -step_b); the cells and their east and
+// south neighbours.
+std::int32_t stretch_highest(const std::uint8_t* squares, std::int32_t bx, std::int32_t by,
+                             std::int32_t ua, std::int32_t ub, std::int32_t step_a,
+                             std::int32_t step_b, std::int32_t sa, std::int32_t sb) {
+  const std::int32_t ua_end = ua - (stretch_steps - 1) * step_a;
+  const std::int32_t ub_end = ub - (stretch_steps - 1) * step_b;
+  const std::int32_t a[4] = {ua, ua + 15 * sa, ua_end, ua_end + 15 * sa};
+  const std::int32_t b[4] = {ub, ub - 15 * sb, ub_end, ub_end - 15 * sb};
+  std::int32_t x_low = a[0] >> 11, x_high = x_low, y_low = b[0] >> 11, y_high = y_low;
+  for (std::int32_t n = 1; n < 4; ++n) {
+    x_low = std::min(x_low, a[n] >> 11);
+    x_high = std::max(x_high, a[n] >> 11);
+    y_low = std::min(y_low, b[n] >> 11);
+    y_high = std::max(y_high, b[n] >> 11);
+  }
+  // Squares of the cells from the lowest to one past the highest, the map wrapping.
+  std::int32_t top = 0;
+  for (std::int32_t y = (by + y_low) >> 3; y <= (by + y_high + 1) >> 3; ++y) {
+    for (std::int32_t x = (bx + x_low) >> 3; x <= (bx + x_high + 1) >> 3; ++x) {
+      const std::uint32_t square =
+          (static_cast<std::uint32_t>(x) & 31) + 32 * (static_cast<std::uint32_t>(y) & 31);
+      top = std::max<std::int32_t>(top, squares[square]);
+    }
+  }
+  return top;
+}
+
 void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
                        const std::uint8_t* map, std::uint8_t facing, std::int32_t bx,
                        std::int32_t by) {
@@ -208,16 +264,10 @@ void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
   const std::int32_t step_b = 2 * sa;
 
   // No step before the first where the highest cell of the map could show draws anything.
-  __m256i top = _mm256_setzero_si256();
-  for (std::uint32_t i = 0; i < 65536; i += 32)
-    top =
-        _mm256_max_epu8(top, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(topography + i)));
-  __m128i top16 = _mm_max_epu8(_mm256_castsi256_si128(top), _mm256_extracti128_si256(top, 1));
-  top16 = _mm_max_epu8(top16, _mm_srli_si128(top16, 8));
-  top16 = _mm_max_epu8(top16, _mm_srli_si128(top16, 4));
-  top16 = _mm_max_epu8(top16, _mm_srli_si128(top16, 2));
-  top16 = _mm_max_epu8(top16, _mm_srli_si128(top16, 1));
-  const std::int32_t highest = _mm_cvtsi128_si32(top16) & 255;
+  std::uint8_t squares[32 * 32];
+  squares_highest(squares, topography);
+  std::int32_t highest = 0;
+  for (std::uint8_t square : squares) highest = std::max<std::int32_t>(highest, square);
   std::int32_t first_step = h0 + 105 - highest;
   if (first_step < 0) first_step = 0;
 
@@ -249,11 +299,21 @@ void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
     if (x0 == 0)
       base =
           _mm256_add_epi16(base, _mm256_setr_epi16(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-    std::int32_t ua = c0 * sa + 464 * sb - first_step * step_a;
-    std::int32_t ub = -c0 * sb + 464 * sa - first_step * step_b;
+    // The group's first step that could show, by the highest square under each stretch of
+    // steps before it.
+    std::int32_t step = first_step;
+    for (;;) {
+      const std::int32_t top =
+          stretch_highest(squares, bx, by, c0 * sa + 464 * sb - step * step_a,
+                          -c0 * sb + 464 * sa - step * step_b, step_a, step_b, sa, sb);
+      if (top + step + stretch_steps - 1 > h0 + 104) break;
+      step += stretch_steps;
+    }
+    std::int32_t ua = c0 * sa + 464 * sb - step * step_a;
+    std::int32_t ub = -c0 * sb + 464 * sa - step * step_b;
     __m256i count = _mm256_setzero_si256();
     _mm256_store_si256(reinterpret_cast<__m256i*>(filled), count);
-    __m256i k = _mm256_set1_epi16(static_cast<short>(first_step));
+    __m256i k = _mm256_set1_epi16(static_cast<short>(step));
     __m256i pa = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ua & 0xFFFF)), side_a);
     __m256i pb = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ub & 0xFFFF)), side_b);
     for (;;) {

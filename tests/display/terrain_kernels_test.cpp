@@ -3,6 +3,7 @@
 // in every corner of a cell, heights of 253 and more, and real islands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -115,6 +116,21 @@ TEST(terrain_kernels, ViewersAtTheWrapEdgesOnPeaksAndInTheSea) {
     for (std::int32_t facing = 0; facing < 256; facing += 5)
       expect_same(r, static_cast<std::uint8_t>(facing), c.bx, c.by, c.what);
   }
+}
+
+TEST(terrain_kernels, LoneSpikesOnFlatLandShowFromAfar) {
+  // Low flat land where a few single cells rise to the top: nothing may be skipped that one
+  // spike makes show, at any distance, wrapping round the map.
+  relief r;
+  std::fill(r.heights.begin(), r.heights.end(), 128);
+  const std::int32_t spikes[][2] = {{110, 100}, {140, 100}, {170, 101}, {100, 70}, {3, 250},
+                                    {250, 5},   {100, 160}, {60, 60},   {128, 131}};
+  for (const auto& spike : spikes) r.heights[spike[0] + 256 * spike[1]] = 255;
+  r.map = r.heights;
+  for (std::int32_t facing = 0; facing < 256; facing += 2)
+    expect_same(r, static_cast<std::uint8_t>(facing), 100, 100, "spikes");
+  for (std::int32_t facing = 1; facing < 256; facing += 4)
+    expect_same(r, static_cast<std::uint8_t>(facing), 254, 1, "spikes at the edge");
 }
 
 TEST(terrain_kernels, HeightsOfMarksCountAsMarks) {
