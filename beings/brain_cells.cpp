@@ -102,11 +102,6 @@ __attribute__((target("avx2"))) void band_changed_rows_avx2(const std::uint8_t* 
     rows[r] = ~(same_first | (same_second << 16));
   }
 }
-
-bool cells_avx2_runs() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
 #endif
 
 }  // namespace
@@ -126,11 +121,16 @@ void brain_grid_copy_out(const world& w, std::uint32_t slot, std::uint8_t* out) 
 }
 
 void brain_changed_rows(const world& w, std::uint32_t slot, std::uint32_t* rows) {
+  brain_changed_rows_with(brain_kernel_best(), w, slot, rows);
+}
+
+void brain_changed_rows_with(brain_kernel_kind kind, const world& w, std::uint32_t slot,
+                             std::uint32_t* rows) {
 #if defined(VELDMOOR_CELLS_AVX2)
-  const std::uint32_t region = w.beings[slot].brain;
-  const brain_band band =
-      brain_store_band(w.brain_store, w.max_beings, region / brain_band_lanes_most);
-  if (cells_avx2_runs()) {
+  if (kind == brain_kernel_kind::avx2 && brain_kernel_runs(kind)) {
+    const std::uint32_t region = w.beings[slot].brain;
+    const brain_band band =
+        brain_store_band(w.brain_store, w.max_beings, region / brain_band_lanes_most);
     const std::uint32_t lane = region - band.first_region;
     if (band.lanes == 16) {
       band_changed_rows_avx2<16>(band.current, band.previous, lane, rows);

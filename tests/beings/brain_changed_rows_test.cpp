@@ -3,7 +3,9 @@
 // widths, every slot, cells changed in their top bits or only in their low five.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "beings/being.h"
@@ -59,9 +61,17 @@ TEST(brain_changed_rows, EveryBandWidthAndSlotAgreesWithThePlainGrid) {
       brain_grid_copy_in(made.w, slot, grid.data());
     }
     for (std::uint32_t slot = 0; slot < regions; ++slot) {
+      const std::vector<std::uint32_t> expected = rows_of(grids[slot]);
       std::vector<std::uint32_t> rows(1024, 0xDEADBEEF);
       brain_changed_rows(made.w, slot, rows.data());
-      EXPECT_EQ(rows, rows_of(grids[slot])) << regions << " regions, slot " << slot;
+      EXPECT_EQ(rows, expected) << regions << " regions, slot " << slot;
+      for (brain_kernel_kind kind : {brain_kernel_kind::portable, brain_kernel_kind::avx2}) {
+        if (!brain_kernel_runs(kind)) continue;
+        std::fill(rows.begin(), rows.end(), 0xDEADBEEF);
+        brain_changed_rows_with(kind, made.w, slot, rows.data());
+        EXPECT_EQ(rows, expected) << regions << " regions, slot " << slot << ", code "
+                                  << static_cast<int>(kind);
+      }
     }
   }
 }
