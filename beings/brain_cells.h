@@ -11,11 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "beings/brain_kernel.h"
 #include "beings/world_record.h"
 
 constexpr std::uint32_t brain_grid_bytes = 65536;                 // both halves
 constexpr std::uint32_t brain_cell_count = brain_grid_bytes / 2;  // the current half
-constexpr std::uint32_t brain_regions_most = 128;  // the pass's bound on max_beings
+constexpr std::uint32_t brain_regions_most = 128;                 // the pass's bound on max_beings
 static_assert(being_slots_most <= brain_regions_most);
 
 // The bytes the brain store of `regions` regions takes from the brain area's start at most:
@@ -31,6 +32,14 @@ void brain_cell_write(world& w, std::uint32_t slot, std::uint32_t index, std::ui
 
 // The being's whole grid, 65536 bytes into `out`: current half, then previous half.
 void brain_grid_copy_out(const world& w, std::uint32_t slot, std::uint8_t* out);
+
+// Which cells of the being in `slot` changed in their top three bits in the last step (their
+// current and previous values differ there): bit x of rows[y + 32 * z] for cell (x, y, z),
+// 1024 words in all. What the Brain view draws, read without copying the grid out.
+void brain_changed_rows(const world& w, std::uint32_t slot, std::uint32_t* rows);
+// The same with the code `kind` (a kind the processor cannot run falls back to portable).
+void brain_changed_rows_with(brain_kernel_kind kind, const world& w, std::uint32_t slot,
+                             std::uint32_t* rows);
 
 // The being's whole grid from 65536 bytes at `in`, laid out as brain_grid_copy_out gives it.
 void brain_grid_copy_in(world& w, std::uint32_t slot, const std::uint8_t* in);

@@ -8,6 +8,8 @@
 
 #include "beings/being.h"
 #include "beings/brain_cells.h"
+#include "beings/refresh_flags.h"
+#include "bench/reference_views.h"
 #include "core/random.h"
 #include "display/brain_view.h"
 #include "display/terrain_view.h"
@@ -30,7 +32,9 @@ bool island_open(simulation& sim, std::uint32_t beings) {
   return sim.w.selected_being != -1;
 }
 
-void terrain_draw_island(benchmark::State& state) {
+// The island's Terrain view with `draw`, turning 7 a frame.
+template <typename drawer>
+void terrain_island_run(benchmark::State& state, drawer draw) {
   simulation sim;
   if (!island_open(sim, 22)) {
     state.SkipWithError("no island");
@@ -41,14 +45,33 @@ void terrain_draw_island(benchmark::State& state) {
   const being& b = sim.w.beings[sim.w.selected_being];
   std::uint8_t facing = b.facing;
   for (auto _ : state) {
-    terrain_draw(views.terrain, landscape_topography(*sim.w.land), views.map, facing,
-                 b.location_x / 64, b.location_y / 64);
+    draw(views.terrain, landscape_topography(*sim.w.land), views.map, facing, b.location_x / 64,
+         b.location_y / 64);
     facing = static_cast<std::uint8_t>(facing + 7);
     benchmark::DoNotOptimize(views.terrain[0]);
   }
   world_release(sim);
 }
+
+void terrain_draw_island(benchmark::State& state) {
+  terrain_island_run(state, terrain_draw);
+}
 BENCHMARK(terrain_draw_island)->Unit(benchmark::kMicrosecond);
+
+void terrain_draw_island_portable(benchmark::State& state) {
+  terrain_island_run(
+      state, [](std::uint8_t* terrain, const std::uint8_t* topography, const std::uint8_t* map,
+                std::uint8_t facing, std::int32_t bx, std::int32_t by) {
+        terrain_draw_with(terrain_kernel::portable, terrain, topography, map, facing, bx, by);
+      });
+}
+BENCHMARK(terrain_draw_island_portable)->Unit(benchmark::kMicrosecond);
+
+// The first drawer, one ray step at a time, measured beside the engine's.
+void terrain_draw_island_reference(benchmark::State& state) {
+  terrain_island_run(state, reference_terrain_draw);
+}
+BENCHMARK(terrain_draw_island_reference)->Unit(benchmark::kMicrosecond);
 
 void brain_draw_being(benchmark::State& state) {
   simulation sim;
@@ -72,6 +95,111 @@ void brain_draw_being(benchmark::State& state) {
   world_release(sim);
 }
 BENCHMARK(brain_draw_being)->Unit(benchmark::kMicrosecond);
+
+void brain_draw_being_reference(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  std::vector<std::uint8_t> grid(brain_grid_bytes);
+  brain_grid_copy_out(sim.w, static_cast<std::uint32_t>(sim.w.selected_being), grid.data());
+  std::uint8_t* brain = world_view_buffers(sim).brain;
+  std::int32_t spin = 0;
+  for (auto _ : state) {
+    reference_brain_draw(grid.data(), 118, spin, 1234, pixel_pen_mono(brain));
+    spin = (spin + 2) & 255;
+    benchmark::DoNotOptimize(brain[0]);
+  }
+  world_release(sim);
+}
+BENCHMARK(brain_draw_being_reference)->Unit(benchmark::kMicrosecond);
+
+// What the Brain view reads of the selected being: which cells changed, straight from the
+// store, against copying the whole grid out as it first did.
+void brain_changed_rows_being(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  std::uint32_t rows[brain_cell_count / 32];
+  for (auto _ : state) {
+    brain_changed_rows(sim.w, static_cast<std::uint32_t>(sim.w.selected_being), rows);
+    benchmark::DoNotOptimize(rows[0]);
+  }
+  world_release(sim);
+}
+BENCHMARK(brain_changed_rows_being)->Unit(benchmark::kMicrosecond);
+
+void brain_grid_copy_out_being(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  std::vector<std::uint8_t> grid(brain_grid_bytes);
+  for (auto _ : state) {
+    brain_grid_copy_out(sim.w, static_cast<std::uint32_t>(sim.w.selected_being), grid.data());
+    benchmark::DoNotOptimize(grid[0]);
+  }
+  world_release(sim);
+}
+BENCHMARK(brain_grid_copy_out_being)->Unit(benchmark::kMicrosecond);
+
+// The Map's land and beings, and the weather stipple, as a composition of the Map alone draws
+// them (and the weather alone, over the last map).
+void views_compose_map(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, static_cast<std::uint32_t>(state.range(0)))) {
+    state.SkipWithError("no island");
+    return;
+  }
+  const view_buffers views = world_view_buffers(sim);
+  const std::uint8_t weather = static_cast<std::uint8_t>(state.range(1));
+  std::uint32_t time = 0;
+  for (auto _ : state) {
+    views_compose(sim.w, views, sim.engine.view, compose_clock{time, 0}, refresh_map, weather);
+    time += 1;
+    benchmark::DoNotOptimize(views.map[0]);
+  }
+  world_release(sim);
+}
+BENCHMARK(views_compose_map)
+    ->Args({22, 0})
+    ->Args({22, 1})
+    ->Args({89, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+void views_compose_meters(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  const view_buffers views = world_view_buffers(sim);
+  for (auto _ : state) {
+    views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_meters, 0);
+    benchmark::DoNotOptimize(views.meters[0]);
+  }
+  world_release(sim);
+}
+BENCHMARK(views_compose_meters)->Unit(benchmark::kMicrosecond);
+
+void views_compose_brain(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  const view_buffers views = world_view_buffers(sim);
+  for (auto _ : state) {
+    views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_brain, 0);
+    benchmark::DoNotOptimize(views.brain[0]);
+  }
+  world_release(sim);
+}
+BENCHMARK(views_compose_brain)->Unit(benchmark::kMicrosecond);
 
 // The worst case: every cell changed, so all 32768 are projected and drawn.
 void brain_draw_full_cloud(benchmark::State& state) {

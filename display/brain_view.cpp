@@ -3,6 +3,10 @@
 #include "core/fixed_math.h"
 #include "display/font.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 void brain_rate_text(std::int32_t rate, char* out) {
   const char pattern[] = "     X.X BCPS      ";
   for (std::uint32_t i = 0; i < sizeof pattern; ++i) out[i] = pattern[i];
@@ -15,8 +19,38 @@ void brain_rate_text(std::int32_t rate, char* out) {
   out[7] = static_cast<char>('0' + rate % 10);
 }
 
-void brain_draw(const std::uint8_t* grid, std::int32_t tilt, std::int32_t spin, std::int32_t rate,
-                pixel_pen pen) {
+void brain_grid_changed_rows(const std::uint8_t* grid, std::uint32_t* rows) {
+  const std::uint8_t* current = grid;
+  const std::uint8_t* previous = grid + 32768;
+  for (std::uint32_t r = 0; r < 1024; ++r) {
+#if defined(__SSE2__)
+    // Sixteen cells a compare: their exclusive or has a top bit set, or it does not.
+    const __m128i top_bits = _mm_set1_epi8(static_cast<char>(0xE0));
+    std::uint32_t same = 0;
+    for (std::uint32_t half = 0; half < 2; ++half) {
+      const std::uint32_t at = r * 32 + 16 * half;
+      const __m128i differ =
+          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(current + at)),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + at)));
+      same |= static_cast<std::uint32_t>(_mm_movemask_epi8(
+                  _mm_cmpeq_epi8(_mm_and_si128(differ, top_bits), _mm_setzero_si128())))
+              << (16 * half);
+    }
+    rows[r] = ~same;
+#else
+    std::uint32_t word = 0;
+    for (std::uint32_t x = 0; x < 32; ++x) {
+      const std::uint32_t at = r * 32 + x;
+      // The exclusive or reaches 32 exactly when one of the top three bits differs.
+      word |= ((static_cast<std::uint32_t>(current[at] ^ previous[at]) + 224) >> 8) << x;
+    }
+    rows[r] = word;
+#endif
+  }
+}
+
+void brain_cloud_draw(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin,
+                      std::int32_t rate, pixel_pen pen) {
   char line[20];
   brain_rate_text(rate, line);
   text_render(line, 8, 12, pen);
@@ -32,27 +66,32 @@ void brain_draw(const std::uint8_t* grid, std::int32_t tilt, std::int32_t spin, 
   const std::int32_t st1 = (st * 1152) >> 8;
   const std::int32_t ct1 = (ct * 1152) >> 8;
 
-  const std::uint8_t* current = grid;
-  const std::uint8_t* previous = grid + 32768;
-  std::uint32_t index = 0;
-  for (std::int32_t w = -16; w < 16; ++w) {
-    for (std::int32_t v = -16; v < 16; ++v) {
-      for (std::int32_t u = -16; u < 16; ++u, ++index) {
-        if (((current[index] ^ previous[index]) >> 5) == 0) continue;
-        const std::int32_t x = ss * u + cs * w;
-        const std::int32_t y = e4 * u + ct1 * v + e3 * w;
-        const std::int32_t d = e1 * u + st1 * v + e2 * w;
-        const std::int32_t p = (d >> 11) + 256;
-        const std::int32_t sx = ((x * p) >> 16) + 128;
-        const std::int32_t sy = ((y * p) >> 16) + 128;
-        pen.test(sx, sy, pen.context);
-        if (d > 0) {
-          pen.test(sx - 1, sy, pen.context);
-          pen.test(sx + 1, sy, pen.context);
-          pen.test(sx, sy - 1, pen.context);
-          pen.test(sx, sy + 1, pen.context);
-        }
+  // Only the set bits are visited: a row word of 0 skips 32 unchanged cells at once.
+  for (std::uint32_t r = 0; r < 1024; ++r) {
+    const std::int32_t v = static_cast<std::int32_t>(r & 31) - 16;
+    const std::int32_t w = static_cast<std::int32_t>(r >> 5) - 16;
+    for (std::uint32_t bits = rows[r]; bits != 0; bits &= bits - 1) {
+      const std::int32_t u = __builtin_ctz(bits) - 16;
+      const std::int32_t x = ss * u + cs * w;
+      const std::int32_t y = e4 * u + ct1 * v + e3 * w;
+      const std::int32_t d = e1 * u + st1 * v + e2 * w;
+      const std::int32_t p = (d >> 11) + 256;
+      const std::int32_t sx = ((x * p) >> 16) + 128;
+      const std::int32_t sy = ((y * p) >> 16) + 128;
+      pen.test(sx, sy, pen.context);
+      if (d > 0) {
+        pen.test(sx - 1, sy, pen.context);
+        pen.test(sx + 1, sy, pen.context);
+        pen.test(sx, sy - 1, pen.context);
+        pen.test(sx, sy + 1, pen.context);
       }
     }
   }
+}
+
+void brain_draw(const std::uint8_t* grid, std::int32_t tilt, std::int32_t spin, std::int32_t rate,
+                pixel_pen pen) {
+  std::uint32_t rows[1024];
+  brain_grid_changed_rows(grid, rows);
+  brain_cloud_draw(rows, tilt, spin, rate, pen);
 }

@@ -13,6 +13,16 @@
 // the terminator).
 void brain_rate_text(std::int32_t rate, char* out);
 
+// Which cells of `grid` (65536 bytes: the current half, then the previous) changed in their top
+// three bits: bit x of rows[y + 32 * z] for cell (x, y, z), 1024 words.
+void brain_grid_changed_rows(const std::uint8_t* grid, std::uint32_t* rows);
+
+// Draws the rate line at (8, 12), then every cell whose bit is set in `rows` (as
+// brain_grid_changed_rows gives them), in index order, spun by `spin` about the cube's y axis
+// and tilted by `tilt` (both 0..255).
+void brain_cloud_draw(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin,
+                      std::int32_t rate, pixel_pen pen);
+
 // Draws the rate line at (8, 12), then every cell of `grid` (65536 bytes: the current half,
 // then the previous) whose top three bits changed, spun by `spin` about the cube's y axis and
 // tilted by `tilt` (both 0..255).

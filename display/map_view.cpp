@@ -3,6 +3,10 @@
 #include "beings/being.h"
 #include "beings/being_cycle.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 void dot(indexed_ink& ink, std::int32_t x, std::int32_t y) {
@@ -27,6 +31,58 @@ constexpr speech_dot speech_dots[8] = {
     {0, -1, -2, 0, 5},  // north, west side
     {0, -1, 2, 0, 6},   // north, east side
 };
+
+// Bits j of `light` and `strong`: the pressure of weather cells (x, y + j), j = 0..3, is above
+// 32768 and above 98304. The pressure of (x, y) is column[2 * y].
+inline void pressure_marks(const std::int32_t* column, std::int32_t y, std::uint32_t& light,
+                           std::uint32_t& strong) {
+#if defined(__SSE2__)
+  const __m128 pairs_low =
+      _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 2 * y)));
+  const __m128 pairs_high =
+      _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 2 * y + 4)));
+  const __m128i pressure =
+      _mm_castps_si128(_mm_shuffle_ps(pairs_low, pairs_high, _MM_SHUFFLE(2, 0, 2, 0)));
+  light = static_cast<std::uint32_t>(
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(pressure, _mm_set1_epi32(32768)))));
+  strong = static_cast<std::uint32_t>(
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(pressure, _mm_set1_epi32(98304)))));
+#else
+  light = 0;
+  strong = 0;
+  for (std::int32_t j = 0; j < 4; ++j) {
+    const std::int32_t p = column[2 * (y + j)];
+    light |= static_cast<std::uint32_t>(p > 32768) << j;
+    strong |= static_cast<std::uint32_t>(p > 98304) << j;
+  }
+#endif
+}
+
+// The stipple written straight into an 8-bit ink's buffer: the same pixels in the same
+// index as through the pen, a column of weather cells at a time, where the pressure field
+// lies in long runs of calm or high air.
+void weather_stipple_indexed(const weather_grid& weather, const indexed_ink& ink) {
+  for (std::int32_t x = 0; x < 128; ++x) {
+    const std::int32_t* column = weather.values + weather_pressure_index(x, 0);
+    for (std::int32_t y = 0; y < 128; y += 4) {
+      std::uint32_t light;
+      std::uint32_t strong;
+      pressure_marks(column, y, light, strong);
+      // Whole groups of high air are the common case beside whole groups of calm air.
+      std::uint8_t* odd = ink.buffer + (2 * x + 1) + (2 * y + 1) * 256;
+      if (light == 15) {
+        odd[0] = ink.index;
+        odd[512] = ink.index;
+        odd[1024] = ink.index;
+        odd[1536] = ink.index;
+      } else {
+        for (; light != 0; light &= light - 1) odd[512 * __builtin_ctz(light)] = ink.index;
+      }
+      std::uint8_t* even = ink.buffer + 2 * x + 2 * y * 256;
+      for (; strong != 0; strong &= strong - 1) even[512 * __builtin_ctz(strong)] = ink.index;
+    }
+  }
+}
 
 }  // namespace
 
@@ -57,6 +113,10 @@ void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_tim
 }
 
 void map_draw_weather(const weather_grid& weather, pixel_pen pen) {
+  if (pen.test == pixel_draw_indexed) {
+    weather_stipple_indexed(weather, *static_cast<const indexed_ink*>(pen.context));
+    return;
+  }
   for (std::int32_t y = 0; y < 128; ++y) {
     for (std::int32_t x = 0; x < 128; ++x) {
       const std::int32_t p = weather.values[weather_pressure_index(x, y)];

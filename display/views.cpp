@@ -36,13 +36,12 @@ void error_lines_draw(const error_list& errors, std::uint8_t* brain) {
     text_render(errors.slots[j], 8, 12 * (j + 1), pen);
 }
 
-// The cells are read through their owner, copied out as the drawer reads them: 64 KiB on
-// the stack, nothing allocated.
+// Only which cells changed is read from the brain's owner, a bit a cell: 4 KiB on the stack.
 void brain_of_being_draw(const world& w, std::uint32_t slot, const brain_view_state& view,
                          std::int32_t rate, std::uint8_t* brain) {
-  std::uint8_t grid[brain_grid_bytes];
-  brain_grid_copy_out(w, slot, grid);
-  brain_draw(grid, view.tilt, view.spin, rate, pixel_pen_mono(brain));
+  std::uint32_t rows[brain_cell_count / 32];
+  brain_changed_rows(w, slot, rows);
+  brain_cloud_draw(rows, view.tilt, view.spin, rate, pixel_pen_mono(brain));
 }
 
 // A name the caller gives, cut to the cells left on its line so it never runs off the view.

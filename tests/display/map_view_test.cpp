@@ -156,4 +156,34 @@ TEST(MapWeather, PressureThresholds) {
   EXPECT_EQ(map, before);
 }
 
+// Any other pen sees every stipple pixel through its own calls; the 8-bit ink's buffer gets the
+// same pixels written straight. Fields of calm and high air in blocks, stripes and single
+// cells, with pressures on both sides of each threshold.
+TEST(MapWeather, InkAndPenDrawTheSameStipple) {
+  auto made = hand_world::make();
+  const std::int32_t levels[] = {-5, 32768, 32769, 98304, 98305, 200000};
+  std::uint32_t state = 3;
+  for (int field = 0; field < 4; ++field) {
+    for (std::int32_t x = 0; x < 128; ++x) {
+      for (std::int32_t y = 0; y < 128; ++y) {
+        state = state * 1103515245u + 12345u;
+        const std::uint32_t pick = field == 0   ? (state >> 16) % 6
+                                   : field == 1 ? ((x / 9 + y / 5) % 6)
+                                   : field == 2 ? (y % 6)
+                                                : ((x * y) % 7 == 0 ? 4 : 0);
+        made->weather.values[weather_pressure_index(x, y)] = levels[pick];
+      }
+    }
+    std::vector<std::uint8_t> direct(65536, 7);
+    indexed_ink ink = {direct.data(), ink_high_pressure};
+    map_draw_weather(made->weather, pixel_pen_indexed(ink));
+    pen_record record;
+    map_draw_weather(made->weather, record.pen());
+    std::vector<std::uint8_t> through_pen(65536, 7);
+    for (const pen_point& p : record.points) through_pen[p.x + 256 * p.y] = ink_high_pressure;
+    EXPECT_EQ(direct, through_pen) << "field " << field;
+    EXPECT_GT(std::count(direct.begin(), direct.end(), ink_high_pressure), 100) << field;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,113 @@
+// The Brain view's cloud from a bit a cell against the first drawer of
+// bench/reference_views.cpp, pen call by pen call: grids with no, few, many and all cells
+// changed, every tilt and spin, and the changed cells read straight from the brain store of
+// every slot of a world (full bands and the last, narrower one).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "beings/brain_cells.h"
+#include "bench/reference_views.h"
+#include "display/brain_view.h"
+#include "display_fixture.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
+
+namespace {
+
+std::uint32_t next_random(std::uint32_t& state) {
+  state = state * 1103515245u + 12345u;
+  return state >> 8;
+}
+
+// A grid whose cells change in their top bits with odds `changed` in 1024, and in their low
+// five bits only otherwise (which must not show).
+std::vector<std::uint8_t> grid_of(std::uint32_t seed, std::uint32_t changed) {
+  std::vector<std::uint8_t> grid(65536);
+  std::uint32_t state = seed;
+  for (std::uint32_t i = 0; i < 32768; ++i) {
+    const auto now = static_cast<std::uint8_t>(next_random(state));
+    grid[i] = now;
+    const bool top = next_random(state) % 1024 < changed;
+    grid[32768 + i] = top ? static_cast<std::uint8_t>(now ^ (32 << (next_random(state) % 3)))
+                          : static_cast<std::uint8_t>(now ^ (next_random(state) & 31));
+  }
+  return grid;
+}
+
+std::vector<pen_point> drawn_by(void (*draw)(const std::uint8_t*, std::int32_t, std::int32_t,
+                                             std::int32_t, pixel_pen),
+                                const std::vector<std::uint8_t>& grid, std::int32_t tilt,
+                                std::int32_t spin) {
+  pen_record record;
+  draw(grid.data(), tilt, spin, 4321, record.pen());
+  return record.points;
+}
+
+TEST(brain_cloud, EveryTiltAndSpinMatchesTheFirstDrawer) {
+  struct grid_case {
+    const char* what;
+    std::uint32_t changed;  // in 1024
+  };
+  for (grid_case c : {grid_case{"none", 0}, {"few", 8}, {"many", 300}, {"all", 1024}}) {
+    const std::vector<std::uint8_t> grid = grid_of(c.changed + 1, c.changed);
+    for (std::int32_t tilt = 0; tilt < 256; tilt += c.changed == 8 ? 1 : 17) {
+      for (std::int32_t spin = 0; spin < 256; spin += c.changed == 8 ? 3 : 29) {
+        EXPECT_EQ(drawn_by(brain_draw, grid, tilt, spin),
+                  drawn_by(reference_brain_draw, grid, tilt, spin))
+            << c.what << " tilt " << tilt << " spin " << spin;
+      }
+    }
+  }
+}
+
+TEST(brain_cloud, RowsHoldTheCellsWhoseTopBitsChanged) {
+  std::vector<std::uint8_t> grid(65536, 0);
+  auto set = [&](std::uint32_t index, std::uint8_t now, std::uint8_t before) {
+    grid[index] = now;
+    grid[32768 + index] = before;
+  };
+  set(0, 95, 64);           // low bits only: unchanged
+  set(31, 96, 95);          // the top bits change
+  set(32, 255, 0);          // first cell of row 1
+  set(32767, 0, 32);        // the last cell
+  set(1024 + 5, 224, 192);  // row 32, x 5
+  std::uint32_t rows[1024];
+  brain_grid_changed_rows(grid.data(), rows);
+  std::vector<std::uint32_t> expected(1024, 0);
+  expected[0] = 1u << 31;
+  expected[1] = 1;
+  expected[1023] = 1u << 31;
+  expected[32] = 1u << 5;
+  EXPECT_EQ(std::vector<std::uint32_t>(rows, rows + 1024), expected);
+}
+
+TEST(brain_cloud, TheStoreGivesTheRowsOfTheCopiedGrid) {
+  simulation sim;
+  ASSERT_NE(world_open(sim, open_mode::start, 777), nullptr);
+  // Cells written through the owner in every slot, before and after a few brain steps.
+  std::uint32_t state = 99;
+  for (int cycle = 0; cycle < 4; ++cycle) {
+    for (std::uint32_t slot = 0; slot < sim.w.max_beings; ++slot)
+      for (int n = 0; n < 50; ++n)
+        brain_cell_write(sim.w, slot, next_random(state) & 32767,
+                         static_cast<std::uint8_t>(next_random(state)));
+    if (cycle % 2 == 1) world_step(sim);
+    std::vector<std::uint8_t> grid(65536);
+    for (std::uint32_t slot = 0; slot < sim.w.max_beings; ++slot) {
+      brain_grid_copy_out(sim.w, slot, grid.data());
+      std::uint32_t copied[1024];
+      std::uint32_t direct[1024];
+      brain_grid_changed_rows(grid.data(), copied);
+      brain_changed_rows(sim.w, slot, direct);
+      ASSERT_EQ(std::vector<std::uint32_t>(direct, direct + 1024),
+                std::vector<std::uint32_t>(copied, copied + 1024))
+          << "slot " << slot << " cycle " << cycle;
+    }
+  }
+  world_release(sim);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// Both codes of the Terrain view against the first drawer of bench/reference_views.cpp, byte
+// for byte: every facing, viewers at the map's wrap edges, on peaks and in the sea, being marks
+// in every corner of a cell, heights of 253 and more, and real islands.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "beings/being.h"
+#include "bench/reference_views.h"
+#include "display/terrain_view.h"
+#include "display/views.h"
+#include "land/landscape.h"
+#include "world/world_cycle.h"
+#include "world/world_frame.h"
+#include "world/world_open.h"
+
+namespace {
+
+constexpr terrain_kernel kernels[] = {terrain_kernel::portable, terrain_kernel::avx2};
+
+struct relief {
+  std::vector<std::uint8_t> heights = std::vector<std::uint8_t>(65536, 0);
+  std::vector<std::uint8_t> map = std::vector<std::uint8_t>(65536, 0);
+};
+
+std::uint32_t next_random(std::uint32_t& state) {
+  state = state * 1103515245u + 12345u;
+  return state >> 8;
+}
+
+// Smooth hills with sharp spikes from `low` to `high`, the map a copy of them.
+relief hills(std::uint32_t seed, std::int32_t low, std::int32_t high) {
+  relief r;
+  std::uint32_t state = seed;
+  const std::int32_t span = high - low + 1;
+  for (std::int32_t y = 0; y < 256; ++y) {
+    for (std::int32_t x = 0; x < 256; ++x) {
+      std::int32_t h = low + ((x * 7 + y * 3) % span + (x * y) % 37) % span;
+      if (next_random(state) % 23 == 0)
+        h = low + static_cast<std::int32_t>(next_random(state) % span);
+      r.heights[x + 256 * y] = static_cast<std::uint8_t>(h);
+    }
+  }
+  r.map = r.heights;
+  return r;
+}
+
+// Being marks 253..255 on random cells, and some beside the viewer on each corner.
+void marks_add(relief& r, std::uint32_t seed, std::int32_t bx, std::int32_t by) {
+  std::uint32_t state = seed;
+  for (int i = 0; i < 300; ++i) {
+    const std::uint32_t cell = next_random(state) & 65535;
+    r.map[cell] = static_cast<std::uint8_t>(253 + next_random(state) % 3);
+  }
+  for (int dy = -2; dy <= 3; ++dy)
+    for (int dx = -2; dx <= 3; ++dx)
+      if ((dx + dy) % 2 == 0)
+        r.map[((bx + dx) & 255) + 256 * ((by + dy) & 255)] =
+            static_cast<std::uint8_t>(253 + ((dx * 3 + dy) & 3) % 3);
+}
+
+// The reference and every code that runs, for one view; the first differing byte names the
+// case.
+void expect_same(const relief& r, std::uint8_t facing, std::int32_t bx, std::int32_t by,
+                 const std::string& what) {
+  std::vector<std::uint8_t> expected(65536, 7);
+  reference_terrain_draw(expected.data(), r.heights.data(), r.map.data(), facing, bx, by);
+  for (terrain_kernel kind : kernels) {
+    if (!terrain_kernel_runs(kind)) continue;
+    std::vector<std::uint8_t> drawn(65536, 9);
+    terrain_draw_with(kind, drawn.data(), r.heights.data(), r.map.data(), facing, bx, by);
+    for (std::int32_t i = 0; i < 65536; ++i) {
+      if (drawn[i] != expected[i]) {
+        ADD_FAILURE() << what << " kernel " << static_cast<int>(kind) << " facing "
+                      << static_cast<int>(facing) << " at (" << bx << ", " << by << "): pixel ("
+                      << i % 256 << ", " << i / 256 << ") is " << static_cast<int>(drawn[i])
+                      << ", not " << static_cast<int>(expected[i]);
+        break;
+      }
+    }
+  }
+  std::vector<std::uint8_t> chosen(65536, 5);
+  terrain_draw(chosen.data(), r.heights.data(), r.map.data(), facing, bx, by);
+  EXPECT_EQ(chosen, expected) << what << " facing " << static_cast<int>(facing);
+}
+
+TEST(terrain_kernels, EveryFacingMatchesTheFirstDrawer) {
+  relief r = hills(77, 110, 230);
+  marks_add(r, 5, 120, 131);
+  for (std::int32_t facing = 0; facing < 256; ++facing)
+    expect_same(r, static_cast<std::uint8_t>(facing), 120, 131, "hills");
+}
+
+TEST(terrain_kernels, ViewersAtTheWrapEdgesOnPeaksAndInTheSea) {
+  struct viewer_case {
+    const char* what;
+    std::int32_t low, high;  // relief
+    std::int32_t bx, by;
+    std::int32_t own_height;  // -1: as the relief has it
+  };
+  const viewer_case cases[] = {
+      {"corner 0 0", 100, 200, 0, 0, -1},  {"corner 255 255", 100, 200, 255, 255, -1},
+      {"edge x 1", 120, 240, 1, 128, -1},  {"edge y 254", 120, 240, 77, 254, -1},
+      {"peak 255", 120, 255, 40, 3, 255},  {"high ground", 200, 255, 250, 200, -1},
+      {"sea floor", 0, 127, 128, 128, 60}, {"flat sea", 100, 100, 9, 250, -1},
+      {"cliffs", 0, 255, 200, 60, 0},
+  };
+  for (const viewer_case& c : cases) {
+    relief r = hills(static_cast<std::uint32_t>(c.bx * 31 + c.by), c.low, c.high);
+    if (c.own_height >= 0) r.heights[c.bx + 256 * c.by] = static_cast<std::uint8_t>(c.own_height);
+    r.map = r.heights;
+    marks_add(r, static_cast<std::uint32_t>(c.bx + 7), c.bx, c.by);
+    for (std::int32_t facing = 0; facing < 256; facing += 5)
+      expect_same(r, static_cast<std::uint8_t>(facing), c.bx, c.by, c.what);
+  }
+}
+
+TEST(terrain_kernels, LoneSpikesOnFlatLandShowFromAfar) {
+  // Low flat land where a few single cells rise to the top: nothing may be skipped that one
+  // spike makes show, at any distance, wrapping round the map.
+  relief r;
+  std::fill(r.heights.begin(), r.heights.end(), 128);
+  const std::int32_t spikes[][2] = {{110, 100}, {140, 100}, {170, 101}, {100, 70}, {3, 250},
+                                    {250, 5},   {100, 160}, {60, 60},   {128, 131}};
+  for (const auto& spike : spikes) r.heights[spike[0] + 256 * spike[1]] = 255;
+  r.map = r.heights;
+  for (std::int32_t facing = 0; facing < 256; facing += 2)
+    expect_same(r, static_cast<std::uint8_t>(facing), 100, 100, "spikes");
+  for (std::int32_t facing = 1; facing < 256; facing += 4)
+    expect_same(r, static_cast<std::uint8_t>(facing), 254, 1, "spikes at the edge");
+}
+
+TEST(terrain_kernels, HeightsOfMarksCountAsMarks) {
+  // A map copied from heights of 240..255 holds marks wherever the land is 253 or more.
+  relief r = hills(9, 240, 255);
+  for (std::int32_t facing = 0; facing < 256; facing += 3)
+    expect_same(r, static_cast<std::uint8_t>(facing), 60, 70, "high marks");
+}
+
+TEST(terrain_kernels, IslandsOfTheEngine) {
+  for (std::uint32_t seed : {42u, 4242u, 20240601u}) {
+    simulation sim;
+    ASSERT_NE(world_open(sim, open_mode::start, seed), nullptr);
+    for (int i = 0; i < 30; ++i) world_step(sim);
+    const view_buffers views = world_view_buffers(sim);
+    views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, 8, 0);
+    relief r;
+    const std::uint8_t* topography = landscape_topography(*sim.w.land);
+    r.heights.assign(topography, topography + 65536);
+    r.map.assign(views.map, views.map + 65536);
+    for (std::uint32_t i = 0; i < sim.w.number_beings; ++i) {
+      const being& b = sim.w.beings[i];
+      for (std::int32_t facing : {0, 1, 63, 64, 100, 128, 191, 192, 255})
+        expect_same(r, static_cast<std::uint8_t>(facing + b.facing), b.location_x / 64,
+                    b.location_y / 64, "island " + std::to_string(seed));
+    }
+    world_release(sim);
+  }
+}
+
+}  // namespace
