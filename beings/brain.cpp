@@ -11,65 +11,67 @@
 
 namespace {
 
-constexpr std::uint32_t units_most = brain_regions_most / brain_band_lanes_most;
+constexpr std::uint32_t bands_most = brain_regions_most / brain_band_lanes_most;
 
-// One piece of the pass: 16 or 8 lanes of one band, or none, stepped together on one thread. A band
-// is never shared between threads: its lanes are bytes of the same cache lines. Lanes past the
-// band's own (in its last band) are held still: the kernel rewrites those bytes as they are.
+// One piece of the pass: one band, or two side by side, stepped together on one thread. A band
+// is never shared between threads: its lanes are bytes of the same cache lines.
 struct pass_unit {
-  std::uint8_t* current;
-  std::uint8_t* previous;
-  std::uint32_t stride;
-  std::uint32_t width;
-  std::uint32_t owned;  // the lanes of the band among the width
-  brain_lane_weights weights[brain_band_lanes_most];
+  brain_sweep_band bands[2];
+  std::uint32_t count;
 };
 
 struct pass_plan {
   brain_kernel_kind kernel;
-  pass_unit units[units_most];                     // by band
-  brain_lane_weights weights[brain_regions_most];  // by region
+  pass_unit units[bands_most];
+  std::uint8_t owners[bands_most];  // the thread each unit goes to
+  // By region, and held still past the last region, so that every band has eight lanes of
+  // weights.
+  brain_lane_weights weights[brain_regions_most];
 };
+static_assert(brain_regions_most % brain_band_lanes_most == 0);
+static_assert(brain_band_lanes_most == brain_sweep_lanes);
 
 void unit_run(void* context, std::uint32_t unit) {
   const pass_plan& plan = *static_cast<const pass_plan*>(context);
   const pass_unit& u = plan.units[unit];
-  if (u.width == 0) return;  // a band with nothing to step
-  brain_lanes_step(plan.kernel, u.current, u.previous, u.stride, u.width, u.owned, u.weights);
+  brain_bands_step(plan.kernel, u.bands, u.count);
 }
 
-bool lanes_still(const brain_lane_weights* weights, std::uint32_t count) {
-  for (std::uint32_t k = 0; k < count; ++k) {
-    if (weights[k].keep != 0) return false;
+// Whether any lane of the band steps.
+bool band_steps(const pass_plan& plan, const brain_band& band) {
+  for (std::uint32_t k = 0; k < band.lanes; ++k) {
+    if (plan.weights[band.first_region + k].keep != 0) return true;
   }
-  return true;
+  return false;
 }
 
-// The band's lanes that need stepping: 16, or 8 when either half would only be held still.
-void plan_band(pass_unit& u, const pass_plan& plan, const brain_band& band) {
-  brain_lane_weights lanes[brain_band_lanes_most];
-  for (std::uint32_t k = 0; k < brain_band_lanes_most; ++k) {
-    lanes[k] = k < band.lanes ? plan.weights[band.first_region + k] : brain_lane_weights_still();
+// The bands with lanes to step, `count` of them, shared out among `threads` threads: each takes
+// a run of neighbouring bands (as many as the next, or one more), so a band goes to the same
+// thread every pass while the bands with work stay the same. A thread steps its full bands two
+// side by side, where their chains overlap, and a narrow or odd one alone. The units' count.
+std::uint32_t plan_units(pass_plan& plan, const brain_band* bands, std::uint32_t count,
+                         std::uint32_t threads) {
+  std::uint32_t units = 0;
+  for (std::uint32_t t = 0; t < threads; ++t) {
+    const std::uint32_t first = t * count / threads;
+    const std::uint32_t end = (t + 1) * count / threads;
+    for (std::uint32_t k = first; k < end;) {
+      pass_unit& u = plan.units[units];
+      plan.owners[units] = static_cast<std::uint8_t>(t);
+      ++units;
+      u.count = 0;
+      const std::uint32_t most = k + 1 < end && bands[k].lanes == brain_band_lanes_most &&
+                                         bands[k + 1].lanes == brain_band_lanes_most
+                                     ? 2
+                                     : 1;
+      for (std::uint32_t j = 0; j < most; ++j, ++k) {
+        u.bands[j] = {bands[k].current, bands[k].previous, bands[k].lanes,
+                      &plan.weights[bands[k].first_region]};
+        ++u.count;
+      }
+    }
   }
-  u.width = 0;
-  if (lanes_still(lanes, brain_band_lanes_most)) return;
-  std::uint32_t first = 0;
-  std::uint32_t width = brain_band_lanes_most;
-  if (lanes_still(lanes + 8, 8)) {
-    width = 8;
-  } else if (lanes_still(lanes, 8)) {
-    first = 8;
-    width = 8;
-  }
-  u.current = band.current + first;
-  u.previous = band.previous + first;
-  u.stride = band.lanes;
-  u.width = width;
-  u.owned = band.lanes - first < width ? band.lanes - first : width;
-  for (std::uint32_t k = 0; k < brain_band_lanes_most; ++k) {
-    u.weights[k] =
-        first + k < brain_band_lanes_most ? lanes[first + k] : brain_lane_weights_still();
-  }
+  return units;
 }
 
 brain_lane_weights pass_weights(const std::uint16_t* triple, brain_mode mode) {
@@ -91,14 +93,15 @@ brain_lane_weights pass_weights(const std::uint16_t* triple, brain_mode mode) {
 
 void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uint16_t c2) {
   const brain_lane_weights k = brain_lane_weights_make(c0, c1, c2);
-  brain_lanes_step(brain_kernel_best(), grid, grid + brain_cell_count, 1, 1, 1, &k);
+  const brain_sweep_band band = {grid, grid + brain_cell_count, 1, &k};
+  brain_bands_step(brain_kernel_best(), &band, 1);
 }
 
 void brains_cycle(world& w, brain_mode mode, brain_workers* workers) {
   if (w.max_beings == 0 || w.max_beings > brain_regions_most) return;
   pass_plan plan;
   plan.kernel = workers != nullptr ? workers->kernel : brain_kernel_best();
-  for (std::uint32_t r = 0; r < w.max_beings; ++r) plan.weights[r] = brain_lane_weights_still();
+  for (brain_lane_weights& k : plan.weights) k = brain_lane_weights_still();
 
   // A brain's step reads only its own grid and coefficients, the noise only its own seed, and
   // no two slots share a grid, so the noise of every being can go first and the steps after,
@@ -115,11 +118,13 @@ void brains_cycle(world& w, brain_mode mode, brain_workers* workers) {
     plan.weights[b.brain] = pass_weights(triple, mode);
   }
 
-  std::uint8_t* area = w.brain_store;
+  brain_band working[bands_most];
+  std::uint32_t count = 0;
   const std::uint32_t bands = brain_store_band_count(w.max_beings);
-  // Unit k is band k, every cycle, so a band goes to the same thread each time.
   for (std::uint32_t k = 0; k < bands; ++k) {
-    plan_band(plan.units[k], plan, brain_store_band(area, w.max_beings, k));
+    const brain_band band = brain_store_band(w.brain_store, w.max_beings, k);
+    if (band_steps(plan, band)) working[count++] = band;
   }
-  brain_workers_run(workers, {unit_run, &plan, bands});
+  const std::uint32_t units = plan_units(plan, working, count, brain_workers_threads(workers));
+  brain_workers_run(workers, {unit_run, &plan, units, plan.owners});
 }

@@ -67,6 +67,9 @@ struct sweep_part {
   typename vectors<width>::u32 neighbours, value, previous, left;
   typename vectors<width>::u8 keep;
   std::uint32_t own;  // the bytes of each row this part writes: its lanes in the band
+  std::uint8_t* current;
+  std::uint8_t* previous_half;
+  std::size_t stride;
 };
 
 // Cell i of one part. The neighbours are read from memory as they stand, so those below i
@@ -74,10 +77,11 @@ struct sweep_part {
 // the one before, i - 1, comes from the register. `wrap` takes indices around the ring, which
 // only the first and the last plane need.
 template <std::uint32_t width, bool wrap>
-[[gnu::always_inline]] inline void part_step(sweep_part<width>& s, std::uint8_t* current,
-                                             std::uint8_t* previous, std::size_t stride,
-                                             std::uint32_t i) {
+[[gnu::always_inline]] inline void part_step(sweep_part<width>& s, std::uint32_t i) {
   using v = vectors<width>;
+  std::uint8_t* current = s.current;
+  std::uint8_t* previous = s.previous_half;
+  const std::size_t stride = s.stride;
   const std::uint32_t mask = wrap ? ring_mask : ~std::uint32_t{0};
   const typename v::u16 others = wide_load<width>(current + ((i + 1) & mask) * stride) +
                                  wide_load<width>(current + ((i + row) & mask) * stride) +
@@ -105,49 +109,35 @@ template <std::uint32_t width, bool wrap>
 }
 
 template <std::uint32_t width>
-[[gnu::always_inline]] inline void part_start(sweep_part<width>& s, const std::uint8_t* current,
-                                              std::size_t stride, const brain_lane_weights* weights,
-                                              std::uint32_t own) {
-  s.own = own;
+[[gnu::always_inline]] inline void part_start(sweep_part<width>& s, const brain_sweep_band& band) {
+  s.own = band.stride;
+  s.current = band.current;
+  s.previous_half = band.previous;
+  s.stride = band.stride;
   for (std::uint32_t k = 0; k < width; ++k) {
-    s.neighbours[k] = weights[k].neighbours;
-    s.value[k] = weights[k].value;
-    s.previous[k] = weights[k].previous;
-    s.keep[k] = weights[k].keep;
+    s.neighbours[k] = band.weights[k].neighbours;
+    s.value[k] = band.weights[k].value;
+    s.previous[k] = band.weights[k].previous;
+    s.keep[k] = band.weights[k].keep;
   }
   // Cell 0's left neighbour is the last cell, still old.
-  s.left = wide32<width>(bytes_load<width>(current + (cells - 1) * stride));
+  s.left = wide32<width>(bytes_load<width>(band.current + (cells - 1) * s.stride));
 }
 
-// `parts` parts of `width` lanes side by side: their chains through the left neighbour overlap.
-template <std::uint32_t width, std::uint32_t parts, bool wrap>
-[[gnu::always_inline]] inline void cell_step(sweep_part<width>* s, std::uint8_t* current,
-                                             std::uint8_t* previous, std::size_t stride,
-                                             std::uint32_t i) {
-  part_step<width, wrap>(s[0], current, previous, stride, i);
-  if constexpr (parts == 2)
-    part_step<width, wrap>(s[1], current + width, previous + width, stride, i);
-}
-
+// `parts` bands of `width` lanes side by side: their chains through the left neighbour
+// overlap.
 template <std::uint32_t width, std::uint32_t parts>
-[[gnu::always_inline]] inline void vector_sweep(std::uint8_t* current, std::uint8_t* previous,
-                                                std::size_t stride,
-                                                const brain_lane_weights* weights,
-                                                std::uint32_t own) {
+[[gnu::always_inline]] inline void vector_sweep(const brain_sweep_band* bands) {
   sweep_part<width> s[parts];
-  for (std::uint32_t j = 0; j < parts; ++j) {
-    const std::uint32_t before = j * width;
-    const std::uint32_t part_own = own <= before ? 0 : own - before < width ? own - before : width;
-    part_start<width>(s[j], current + before, stride, weights + before, part_own);
-  }
+  for (std::uint32_t j = 0; j < parts; ++j) part_start<width>(s[j], bands[j]);
   for (std::uint32_t i = 0; i < plane; ++i) {
-    cell_step<width, parts, true>(s, current, previous, stride, i);
+    for (std::uint32_t j = 0; j < parts; ++j) part_step<width, true>(s[j], i);
   }
   for (std::uint32_t i = plane; i < cells - plane; ++i) {
-    cell_step<width, parts, false>(s, current, previous, stride, i);
+    for (std::uint32_t j = 0; j < parts; ++j) part_step<width, false>(s[j], i);
   }
   for (std::uint32_t i = cells - plane; i < cells; ++i) {
-    cell_step<width, parts, true>(s, current, previous, stride, i);
+    for (std::uint32_t j = 0; j < parts; ++j) part_step<width, true>(s[j], i);
   }
 }
 
@@ -191,28 +181,24 @@ template <std::uint32_t lanes>
   }
 }
 
-[[gnu::always_inline]] inline void lanes_sweep_at(std::uint32_t count, std::uint8_t* current,
-                                                  std::uint8_t* previous, std::size_t stride,
-                                                  std::uint32_t own,
-                                                  const brain_lane_weights* weights) {
-  switch (count) {
-    case 16:
-      vector_sweep<8, 2>(current, previous, stride, weights, own);
-      break;
-    case 8:
-      vector_sweep<8, 1>(current, previous, stride, weights, own);
-      break;
-    case 1:
-      scalar_sweep<1>(current, previous, stride, weights);
-      break;
-    default:
-      break;
-  }
+// Two full bands side by side, or one band alone (a single lane in plain integers: its rows
+// are too short for the vector reads).
+bool bands_paired(const brain_sweep_band* bands, std::uint32_t count) {
+  return count == 2 && bands[0].stride == brain_sweep_lanes && bands[1].stride == brain_sweep_lanes;
 }
 
-void lanes_step_portable(std::uint32_t count, std::uint8_t* current, std::uint8_t* previous,
-                         std::size_t stride, std::uint32_t own, const brain_lane_weights* weights) {
-  lanes_sweep_at(count, current, previous, stride, own, weights);
+void bands_step_portable(const brain_sweep_band* bands, std::uint32_t count) {
+  if (bands_paired(bands, count)) {
+    vector_sweep<8, 2>(bands);
+    return;
+  }
+  for (std::uint32_t j = 0; j < count; ++j) {
+    if (bands[j].stride == 1) {
+      scalar_sweep<1>(bands[j].current, bands[j].previous, 1, bands[j].weights);
+    } else {
+      vector_sweep<8, 1>(bands + j);
+    }
+  }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -380,135 +366,191 @@ template <bool paired>
   }
 }
 
-// Sixteen lanes, one 16-byte row a cell: the neighbours widen to 16-bit words for all sixteen
-// lanes at once, and the two halves' new bytes pack into one store.
-struct avx2_row {
-  avx2_part low, high;  // lanes 0-7 and 8-15
-  __m128i keep;         // all sixteen lanes
-  std::uint32_t own;    // the bytes of each row the sweep writes
-  // For weights of value and previous below 2^15: (c1 + c2, -c2) a lane, as 16-bit pairs.
-  __m256i pairs_low, pairs_high;
+// Two full bands A and B, eight lanes each, side by side. A cell's row of each is read as
+// 8 bytes broadcast, and the two are blended into one register and widened to 16-bit words in
+// place: A's in the low 128 bits, B's in the high. The 32-bit sums then come in two registers
+// of lanes A0-3 B0-3 and A4-7 B4-7, which is the order the packs at the end undo; so every row
+// costs one shuffle, like a row of 16 contiguous lanes.
+struct avx2_pair {
+  __m256i neighbours_x, neighbours_y, value_x, value_y, previous_x, previous_y;
+  __m256i pairs_x, pairs_y;  // for weights below 2^15: (c1 + c2, -c2) a lane, as 16-bit pairs
+  __m256i left_x, left_y;
+  __m256i value_words;  // the old values of this cell's two rows, as the row before read them
+  __m128i keep_a, keep_b;
 };
 
-// The pairs of all sixteen lanes, when every lane's weights allow them.
-[[gnu::always_inline]] inline bool avx2_row_pairs(avx2_row& s, const brain_lane_weights* w) {
-  return avx2_pairs_make(w, s.pairs_low) && avx2_pairs_make(w + 8, s.pairs_high);
+[[gnu::always_inline]] inline __m256i avx2_pair_words(const std::uint8_t* a,
+                                                      const std::uint8_t* b) {
+  const __m256i both = _mm256_blend_epi32(
+      _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a))),
+      _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b))), 0xF0);
+  return _mm256_unpacklo_epi8(both, _mm256_setzero_si256());
 }
 
-[[gnu::always_inline]] inline __m256i avx2_row_words(const std::uint8_t* at) {
-  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-}
-
-[[gnu::always_inline]] inline __m256i avx2_half_sum(const avx2_part& s, __m256i others,
-                                                    __m128i value, __m128i old) {
-  // Only the add, the multiply and the add after it wait for the cell before.
-  const __m256i rest = _mm256_sub_epi32(_mm256_mullo_epi32(s.value, _mm256_cvtepu8_epi32(value)),
-                                        _mm256_mullo_epi32(s.previous, _mm256_cvtepu8_epi32(old)));
-  return _mm256_add_epi32(_mm256_mullo_epi32(s.neighbours, _mm256_add_epi32(s.left, others)), rest);
-}
-
-// `fixed` is the stride when the compiler may know it (whole bands of 16), else 0.
-template <bool wrap, std::uint32_t fixed, bool paired>
-[[gnu::always_inline]] inline void avx2_row_step(avx2_row& s, std::uint8_t* current,
-                                                 std::uint8_t* previous, std::size_t stride,
-                                                 std::uint32_t i) {
-  const std::size_t step = fixed != 0 ? fixed : stride;
-  const std::uint32_t mask = wrap ? ring_mask : ~std::uint32_t{0};
-  const __m256i others = _mm256_add_epi16(
-      _mm256_add_epi16(_mm256_add_epi16(avx2_row_words(current + ((i + 1) & mask) * step),
-                                        avx2_row_words(current + ((i + row) & mask) * step)),
-                       _mm256_add_epi16(avx2_row_words(current + ((i - row) & mask) * step),
-                                        avx2_row_words(current + ((i + plane) & mask) * step))),
-      avx2_row_words(current + ((i - plane) & mask) * step));
-  std::uint8_t* here = current + i * step;
-  std::uint8_t* before = previous + i * step;
-  const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
-  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before));
-  const __m256i others_low = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(others));
-  const __m256i others_high = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(others, 1));
-  if constexpr (paired) {
-    // Value and previous side by side as 16-bit pairs, one multiply-add a half; the exact
-    // difference is scaled like the rest of the sum.
-    const __m256i rest_low = avx2_pairs_rest(_mm_unpacklo_epi8(value, old), s.pairs_low);
-    const __m256i rest_high = avx2_pairs_rest(_mm_unpackhi_epi8(value, old), s.pairs_high);
-    s.low.left = _mm256_srli_epi32(
-        _mm256_add_epi32(
-            _mm256_mullo_epi32(s.low.neighbours, _mm256_add_epi32(s.low.left, others_low)),
-            rest_low),
-        byte_shift);
-    s.high.left = _mm256_srli_epi32(
-        _mm256_add_epi32(
-            _mm256_mullo_epi32(s.high.neighbours, _mm256_add_epi32(s.high.left, others_high)),
-            rest_high),
-        byte_shift);
-  } else {
-    s.low.left = _mm256_srli_epi32(avx2_half_sum(s.low, others_low, value, old), byte_shift);
-    s.high.left = _mm256_srli_epi32(
-        avx2_half_sum(s.high, others_high, _mm_srli_si128(value, 8), _mm_srli_si128(old, 8)),
-        byte_shift);
+// Eight 32-bit values of lanes 0-7 of A and of B into the x and y orders.
+[[gnu::always_inline]] inline void avx2_pair_order(const std::uint32_t* a, const std::uint32_t* b,
+                                                   __m256i& x, __m256i& y) {
+  alignas(32) std::uint32_t xs[8], ys[8];
+  for (std::uint32_t k = 0; k < 4; ++k) {
+    xs[k] = a[k];
+    xs[4 + k] = b[k];
+    ys[k] = a[4 + k];
+    ys[4 + k] = b[4 + k];
   }
-  // The pack gives the words in the order 0-3 8-11 4-7 12-15; the 64-bit permute puts them right.
-  const __m256i words =
-      _mm256_permute4x64_epi64(_mm256_packus_epi32(s.low.left, s.high.left), 0xD8);
-  const std::uint32_t own = fixed != 0 ? 16 : s.own;
-  avx2_bytes_store(
-      here, _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)),
-      own);
-  avx2_bytes_store(before, _mm_blendv_epi8(old, value, s.keep), own);
+  x = _mm256_load_si256(reinterpret_cast<const __m256i*>(xs));
+  y = _mm256_load_si256(reinterpret_cast<const __m256i*>(ys));
 }
 
-template <std::uint32_t fixed, bool paired>
-[[gnu::always_inline]] inline void avx2_row_cells(avx2_row& s, std::uint8_t* current,
-                                                  std::uint8_t* previous, std::size_t stride) {
+// Sets up the sweep; whether every lane's weights allow the 16-bit multiply-add.
+[[gnu::always_inline]] inline bool avx2_pair_start(avx2_pair& s, const brain_sweep_band* bands) {
+  std::uint32_t n[2][8], v[2][8], p[2][8], pairs[2][8];
+  alignas(16) std::uint8_t keep[2][16] = {};
+  bool small = true;
+  for (std::uint32_t j = 0; j < 2; ++j) {
+    for (std::uint32_t k = 0; k < 8; ++k) {
+      const brain_lane_weights& w = bands[j].weights[k];
+      n[j][k] = w.neighbours;
+      v[j][k] = w.value;
+      p[j][k] = w.previous;
+      keep[j][k] = w.keep;
+      const std::uint32_t value = w.value >> sum_scale;
+      const std::uint32_t previous = w.previous >> sum_scale;
+      small = small && value < 32768 && previous < 32768;
+      pairs[j][k] = (value & 0xFFFF) | ((0u - previous) << 16);
+    }
+  }
+  avx2_pair_order(n[0], n[1], s.neighbours_x, s.neighbours_y);
+  avx2_pair_order(v[0], v[1], s.value_x, s.value_y);
+  avx2_pair_order(p[0], p[1], s.previous_x, s.previous_y);
+  avx2_pair_order(pairs[0], pairs[1], s.pairs_x, s.pairs_y);
+  s.keep_a = _mm_load_si128(reinterpret_cast<const __m128i*>(keep[0]));
+  s.keep_b = _mm_load_si128(reinterpret_cast<const __m128i*>(keep[1]));
+  // Cell 0's left neighbour is the last cell, still old.
+  const __m256i last = avx2_pair_words(bands[0].current + (cells - 1) * brain_sweep_lanes,
+                                       bands[1].current + (cells - 1) * brain_sweep_lanes);
+  s.left_x = _mm256_unpacklo_epi16(last, _mm256_setzero_si256());
+  s.left_y = _mm256_unpackhi_epi16(last, _mm256_setzero_si256());
+  s.value_words = avx2_pair_words(bands[0].current, bands[1].current);
+  return small;
+}
+
+template <bool wrap, bool paired, bool keep_all>
+[[gnu::always_inline]] inline void avx2_pair_step(avx2_pair& s, std::uint8_t* a, std::uint8_t* pa,
+                                                  std::uint8_t* b, std::uint8_t* pb,
+                                                  std::uint32_t i) {
+  constexpr std::size_t step = brain_sweep_lanes;
+  const std::uint32_t mask = wrap ? ring_mask : ~std::uint32_t{0};
+  const auto at = [&](std::uint32_t cell) { return std::size_t{cell & mask} * step; };
+  const __m256i next = avx2_pair_words(a + at(i + 1), b + at(i + 1));
+  const __m256i others = _mm256_add_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(next, avx2_pair_words(a + at(i + row), b + at(i + row))),
+                       _mm256_add_epi16(avx2_pair_words(a + at(i - row), b + at(i - row)),
+                                        avx2_pair_words(a + at(i + plane), b + at(i + plane)))),
+      avx2_pair_words(a + at(i - plane), b + at(i - plane)));
+  const std::size_t here = std::size_t{i} * step;
+  const __m256i old_words = avx2_pair_words(pa + here, pb + here);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i rest_x, rest_y;
+  if constexpr (paired) {
+    // Value and previous side by side as 16-bit pairs, one multiply-add a register; the exact
+    // difference is scaled like the rest of the sum.
+    rest_x = _mm256_slli_epi32(
+        _mm256_madd_epi16(_mm256_unpacklo_epi16(s.value_words, old_words), s.pairs_x), sum_scale);
+    rest_y = _mm256_slli_epi32(
+        _mm256_madd_epi16(_mm256_unpackhi_epi16(s.value_words, old_words), s.pairs_y), sum_scale);
+  } else {
+    rest_x =
+        _mm256_sub_epi32(_mm256_mullo_epi32(s.value_x, _mm256_unpacklo_epi16(s.value_words, zero)),
+                         _mm256_mullo_epi32(s.previous_x, _mm256_unpacklo_epi16(old_words, zero)));
+    rest_y =
+        _mm256_sub_epi32(_mm256_mullo_epi32(s.value_y, _mm256_unpackhi_epi16(s.value_words, zero)),
+                         _mm256_mullo_epi32(s.previous_y, _mm256_unpackhi_epi16(old_words, zero)));
+  }
+  // The previous half takes the old values before the current half takes the new ones.
+  const __m128i value_a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + here));
+  const __m128i value_b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + here));
+  if constexpr (keep_all) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pa + here), value_a);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pb + here), value_b);
+  } else {
+    const __m128i old_a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pa + here));
+    const __m128i old_b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pb + here));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pa + here),
+                     _mm_blendv_epi8(old_a, value_a, s.keep_a));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pb + here),
+                     _mm_blendv_epi8(old_b, value_b, s.keep_b));
+  }
+  // Only the add, the multiply and the add after it wait for the cell before.
+  s.left_x = _mm256_srli_epi32(
+      _mm256_add_epi32(
+          _mm256_mullo_epi32(s.neighbours_x,
+                             _mm256_add_epi32(s.left_x, _mm256_unpacklo_epi16(others, zero))),
+          rest_x),
+      byte_shift);
+  s.left_y = _mm256_srli_epi32(
+      _mm256_add_epi32(
+          _mm256_mullo_epi32(s.neighbours_y,
+                             _mm256_add_epi32(s.left_y, _mm256_unpackhi_epi16(others, zero))),
+          rest_y),
+      byte_shift);
+  // Words A0-7 in the low half, B0-7 in the high; then bytes.
+  const __m256i words = _mm256_packus_epi32(s.left_x, s.left_y);
+  const __m256i bytes = _mm256_packus_epi16(words, words);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(a + here), _mm256_castsi256_si128(bytes));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(b + here), _mm256_extracti128_si256(bytes, 1));
+  s.value_words = next;
+}
+
+template <bool paired, bool keep_all>
+[[gnu::always_inline]] inline void avx2_pair_cells(avx2_pair& s, const brain_sweep_band* bands) {
+  std::uint8_t* a = bands[0].current;
+  std::uint8_t* pa = bands[0].previous;
+  std::uint8_t* b = bands[1].current;
+  std::uint8_t* pb = bands[1].previous;
   for (std::uint32_t i = 0; i < plane; ++i) {
-    avx2_row_step<true, fixed, paired>(s, current, previous, stride, i);
+    avx2_pair_step<true, paired, keep_all>(s, a, pa, b, pb, i);
   }
   for (std::uint32_t i = plane; i < cells - plane; ++i) {
-    avx2_row_step<false, fixed, paired>(s, current, previous, stride, i);
+    avx2_pair_step<false, paired, keep_all>(s, a, pa, b, pb, i);
   }
   for (std::uint32_t i = cells - plane; i < cells; ++i) {
-    avx2_row_step<true, fixed, paired>(s, current, previous, stride, i);
+    avx2_pair_step<true, paired, keep_all>(s, a, pa, b, pb, i);
   }
 }
 
-template <std::uint32_t fixed>
-[[gnu::always_inline]] inline void avx2_row_sweep(std::uint8_t* current, std::uint8_t* previous,
-                                                  std::size_t stride,
-                                                  const brain_lane_weights* weights,
-                                                  std::uint32_t own) {
-  avx2_row s;
-  s.own = own;
-  avx2_part_start(s.low, current, stride, weights, 8);
-  avx2_part_start(s.high, current + 8, stride, weights + 8, 8);
-  alignas(16) std::uint8_t keep[16];
-  for (std::uint32_t k = 0; k < 16; ++k) keep[k] = weights[k].keep;
-  s.keep = _mm_load_si128(reinterpret_cast<const __m128i*>(keep));
-  if (avx2_row_pairs(s, weights)) {
-    avx2_row_cells<fixed, true>(s, current, previous, stride);
+void avx2_pair_sweep(const brain_sweep_band* bands) {
+  avx2_pair s;
+  const bool small = avx2_pair_start(s, bands);
+  bool keep_all = true;
+  for (std::uint32_t j = 0; j < 2; ++j) {
+    for (std::uint32_t k = 0; k < brain_sweep_lanes; ++k) {
+      keep_all = keep_all && bands[j].weights[k].keep != 0;
+    }
+  }
+  if (small && keep_all) {
+    avx2_pair_cells<true, true>(s, bands);
+  } else if (small) {
+    avx2_pair_cells<true, false>(s, bands);
+  } else if (keep_all) {
+    avx2_pair_cells<false, true>(s, bands);
   } else {
-    avx2_row_cells<fixed, false>(s, current, previous, stride);
+    avx2_pair_cells<false, false>(s, bands);
   }
 }
 
 // Called only when the processor has AVX2.
-void lanes_step_avx2(std::uint32_t count, std::uint8_t* current, std::uint8_t* previous,
-                     std::size_t stride, std::uint32_t own, const brain_lane_weights* weights) {
-  switch (count) {
-    case 16:
-      if (stride == 16 && own == 16) {
-        avx2_row_sweep<16>(current, previous, stride, weights, own);
-      } else {
-        avx2_row_sweep<0>(current, previous, stride, weights, own);
-      }
-      break;
-    case 8:
-      avx2_part_sweep(current, previous, stride, weights, own);
-      break;
-    case 1:
-      scalar_sweep<1>(current, previous, stride, weights);
-      break;
-    default:
-      break;
+void bands_step_avx2(const brain_sweep_band* bands, std::uint32_t count) {
+  if (bands_paired(bands, count)) {
+    avx2_pair_sweep(bands);
+    return;
+  }
+  for (std::uint32_t j = 0; j < count; ++j) {
+    const brain_sweep_band& band = bands[j];
+    if (band.stride == 1) {
+      scalar_sweep<1>(band.current, band.previous, 1, band.weights);
+    } else {
+      avx2_part_sweep(band.current, band.previous, band.stride, band.weights, band.stride);
+    }
   }
 }
 
@@ -552,15 +594,13 @@ brain_kernel_kind brain_kernel_best() {
                                                     : brain_kernel_kind::portable;
 }
 
-void brain_lanes_step(brain_kernel_kind kind, std::uint8_t* current, std::uint8_t* previous,
-                      std::uint32_t stride, std::uint32_t width, std::uint32_t owned,
-                      const brain_lane_weights* weights) {
+void brain_bands_step(brain_kernel_kind kind, const brain_sweep_band* bands, std::uint32_t count) {
 #ifdef VELDMOOR_BRAIN_AVX2
   if (kind == brain_kernel_kind::avx2 && brain_kernel_runs(kind)) {
-    lanes_step_avx2(width, current, previous, stride, owned, weights);
+    bands_step_avx2(bands, count);
     return;
   }
 #endif
   (void)kind;
-  lanes_step_portable(width, current, previous, stride, owned, weights);
+  bands_step_portable(bands, count);
 }

@@ -81,31 +81,36 @@ BENCHMARK_CAPTURE(brains_cycle_world, naive, true)->Arg(22)->Arg(89)->Unit(bench
 
 namespace {
 
-// One band of the store alone: 16 or 8 brains in lock-step, with each kernel.
+// Bands of the store alone, eight brains each in lock-step: one band, or two side by side,
+// with each kernel.
 void brain_band_step(benchmark::State& state) {
-  const auto lanes = static_cast<std::uint32_t>(state.range(0));
+  const auto count = static_cast<std::uint32_t>(state.range(0));
   const auto kind = static_cast<brain_kernel_kind>(state.range(1));
   if (!brain_kernel_runs(kind)) {
     state.SkipWithError("this processor lacks the kernel's instructions");
     return;
   }
-  std::vector<std::uint8_t> band(std::size_t{lanes} * 2 * brain_cell_count + 64);
+  constexpr std::size_t half = std::size_t{brain_sweep_lanes} * brain_cell_count + 64;
+  std::vector<std::uint8_t> store(count * (2 * half + 64));
   std::uint32_t x = 12345;
-  for (std::uint8_t& cell : band) {
+  for (std::uint8_t& cell : store) {
     x = x * 1103515245u + 12345u;
     cell = static_cast<std::uint8_t>(x >> 24);
   }
-  std::vector<brain_lane_weights> weights(lanes, brain_lane_weights_make(171, 0, 146));
-  std::uint8_t* current = band.data();
-  std::uint8_t* previous = current + std::size_t{lanes} * brain_cell_count + 64;
+  std::vector<brain_lane_weights> weights(brain_sweep_lanes, brain_lane_weights_make(171, 0, 146));
+  brain_sweep_band bands[2];
+  for (std::uint32_t j = 0; j < count; ++j) {
+    std::uint8_t* current = store.data() + j * (2 * half + 64);
+    bands[j] = {current, current + half, brain_sweep_lanes, weights.data()};
+  }
   for (auto _ : state) {
-    brain_lanes_step(kind, current, previous, lanes, lanes, lanes, weights.data());
+    brain_bands_step(kind, bands, count);
     benchmark::ClobberMemory();
   }
-  state.counters["ns_per_cell"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * lanes * brain_cell_count,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_cell"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * count * brain_sweep_lanes * brain_cell_count,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(brain_band_step)->ArgsProduct({{16, 8}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(brain_band_step)->ArgsProduct({{2, 1}, {1, 0}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

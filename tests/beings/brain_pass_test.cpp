@@ -170,12 +170,14 @@ TEST_F(BrainPass, MatchesThePlainPassForEveryModeKernelAndThreadCount) {
   }
 }
 
-TEST_F(BrainPass, EachKernelStepsEveryBandWidthAsThePlainRule) {
-  // A band of 16, of 8 at either half, and rows narrower than the kernel (the last band of a
-  // store), each lane with its own triple: every lane comes out as its brain stepped alone.
-  // Triples of any size; small ones (value and previous weights below 2^15, which the AVX2
-  // kernel forms with 16-bit multiplies), the largest such among them; and small ones but for
-  // one lane just past the limit in each weight.
+TEST_F(BrainPass, EachKernelStepsEveryBandShapeAsThePlainRule) {
+  // One band of 8, narrower bands (the last band of a store), a single lane, and two bands side
+  // by side; with every lane stepping, with a band whose lanes are all held still, and with
+  // held-still lanes among stepped ones. Each lane has its own triple and comes out as its brain
+  // stepped alone, or untouched when held still. Triples of any size; small ones (value and
+  // previous weights below 2^15, which the AVX2 kernel forms with 16-bit multiplies), the
+  // largest such among them; and small ones but for one lane just past the limit in each
+  // weight.
   std::mt19937 generator(5);
   const auto triple_draw = [&](int sizes, std::uint32_t k, std::uint16_t t[3]) {
     t[0] = static_cast<std::uint16_t>(generator());
@@ -191,45 +193,67 @@ TEST_F(BrainPass, EachKernelStepsEveryBandWidthAsThePlainRule) {
       t[2] = static_cast<std::uint16_t>(generator() % 16384);
     }
   };
+  struct shape {
+    std::uint32_t strides[2];
+    std::uint32_t count;
+    std::uint32_t held[2];  // bit k: lane k of that band is held still
+  };
+  const shape shapes[] = {
+      {{8, 0}, 1, {0, 0}},    {{5, 0}, 1, {0, 0}},      {{2, 0}, 1, {0, 0}},
+      {{1, 0}, 1, {0, 0}},    {{8, 0}, 1, {0x96, 0}},   {{8, 8}, 2, {0, 0}},
+      {{8, 8}, 2, {0, 0xFF}}, {{8, 8}, 2, {0xFF, 0}},   {{8, 8}, 2, {0x21, 0x84}},
+      {{8, 3}, 2, {0, 0}},    {{2, 8}, 2, {0x1, 0x10}}, {{1, 8}, 2, {0, 0}},
+  };
   for (brain_kernel_kind kind : kernels_here()) {
-    for (std::uint32_t stride : {16u, 10u, 8u, 2u, 1u}) {
+    for (const shape& sh : shapes) {
       for (int sizes : {0, 1, 2}) {
-        const std::uint32_t width = stride > 8 ? 16 : 8;
-        const std::size_t half = std::size_t{stride} * 32768 + 64;
-        std::vector<std::uint8_t> band(2 * half);
-        for (std::uint8_t& cell : band) cell = static_cast<std::uint8_t>(generator());
-        std::vector<std::vector<std::uint8_t>> want(stride, std::vector<std::uint8_t>(grid_bytes));
-        brain_lane_weights weights[16];
-        for (std::uint32_t k = 0; k < 16; ++k) {
-          weights[k] = brain_lane_weights_still();
-          if (k >= stride) continue;
-          std::uint16_t t[3];
-          triple_draw(sizes, k, t);
-          const std::uint16_t c0 = t[0], c1 = t[1], c2 = t[2];
-          weights[k] = brain_lane_weights_make(c0, c1, c2);
-          for (std::uint32_t i = 0; i < 32768; ++i) {
-            want[k][i] = band[i * stride + k];
-            want[k][32768 + i] = band[half + i * stride + k];
+        std::vector<std::uint8_t> store[2];
+        std::vector<std::vector<std::uint8_t>> want[2];
+        brain_lane_weights weights[2][8];
+        brain_sweep_band bands[2];
+        for (std::uint32_t j = 0; j < sh.count; ++j) {
+          const std::uint32_t stride = sh.strides[j];
+          const std::size_t half = std::size_t{stride} * 32768 + 64;
+          store[j].resize(2 * half);
+          for (std::uint8_t& cell : store[j]) cell = static_cast<std::uint8_t>(generator());
+          want[j].assign(stride, std::vector<std::uint8_t>(grid_bytes));
+          for (std::uint32_t k = 0; k < 8; ++k) {
+            weights[j][k] = brain_lane_weights_still();
+            if (k >= stride) continue;
+            for (std::uint32_t i = 0; i < 32768; ++i) {
+              want[j][k][i] = store[j][i * stride + k];
+              want[j][k][32768 + i] = store[j][half + i * stride + k];
+            }
+            if ((sh.held[j] >> k & 1) != 0) continue;
+            std::uint16_t t[3];
+            triple_draw(sizes, k, t);
+            weights[j][k] = brain_lane_weights_make(t[0], t[1], t[2]);
+            naive_brain_step(want[j][k].data(), t[0], t[1], t[2]);
           }
-          naive_brain_step(want[k].data(), c0, c1, c2);
+          bands[j] = {store[j].data(), store[j].data() + half, stride, weights[j]};
         }
-        const std::vector<std::uint8_t> before = band;
-        brain_lanes_step(kind, band.data(), band.data() + half, stride, width,
-                         std::min(width, stride), weights);
-        for (std::uint32_t k = 0; k < stride; ++k) {
-          for (std::uint32_t i = 0; i < 32768; ++i) {
-            ASSERT_EQ(band[i * stride + k], want[k][i])
-                << "kernel " << int(kind) << " stride " << stride << " sizes " << sizes << " lane "
-                << k << " cell " << i;
-            ASSERT_EQ(band[half + i * stride + k], want[k][32768 + i])
-                << "kernel " << int(kind) << " stride " << stride << " sizes " << sizes << " lane "
-                << k << " cell " << i;
+        const std::vector<std::uint8_t> before[2] = {store[0], store[1]};
+        brain_bands_step(kind, bands, sh.count);
+        for (std::uint32_t j = 0; j < sh.count; ++j) {
+          const std::uint32_t stride = sh.strides[j];
+          const std::size_t half = std::size_t{stride} * 32768 + 64;
+          const std::string where = "kernel " + std::to_string(int(kind)) + " strides " +
+                                    std::to_string(sh.strides[0]) + "," +
+                                    std::to_string(sh.strides[1]) + " sizes " +
+                                    std::to_string(sizes) + " band " + std::to_string(j);
+          for (std::uint32_t k = 0; k < stride; ++k) {
+            for (std::uint32_t i = 0; i < 32768; ++i) {
+              ASSERT_EQ(store[j][i * stride + k], want[j][k][i])
+                  << where << " lane " << k << " cell " << i;
+              ASSERT_EQ(store[j][half + i * stride + k], want[j][k][32768 + i])
+                  << where << " lane " << k << " previous cell " << i;
+            }
           }
-        }
-        // the pads after each half are only read
-        for (std::size_t at = std::size_t{stride} * 32768; at < half; ++at) {
-          ASSERT_EQ(band[at], before[at]) << at;
-          ASSERT_EQ(band[half + at], before[half + at]) << at;
+          // the pads after each half are only read
+          for (std::size_t at = std::size_t{stride} * 32768; at < half; ++at) {
+            ASSERT_EQ(store[j][at], before[j][at]) << where << " " << at;
+            ASSERT_EQ(store[j][half + at], before[j][half + at]) << where << " " << at;
+          }
         }
       }
     }
