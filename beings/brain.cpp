@@ -13,10 +13,10 @@ namespace {
 
 constexpr std::uint32_t bands_most = brain_regions_most / brain_band_lanes_most;
 
-// One piece of the pass: one band, or two side by side, stepped together on one thread. A band
+// One piece of the pass: one to three bands, stepped together on one thread. A band
 // is never shared between threads: its lanes are bytes of the same cache lines.
 struct pass_unit {
-  brain_sweep_band bands[2];
+  brain_sweep_band bands[3];
   std::uint32_t count;
 };
 
@@ -27,6 +27,10 @@ struct pass_plan {
   // By region, and held still past the last region, so that every band has eight lanes of
   // weights.
   brain_lane_weights weights[brain_regions_most];
+  // The noise of each region that steps: its cell and the value dropped there. The thread that
+  // steps the band writes it, so the band's bytes stay in that thread's caches.
+  std::uint16_t noise_cell[brain_regions_most];
+  std::uint8_t noise_value[brain_regions_most];
 };
 static_assert(brain_regions_most % brain_band_lanes_most == 0);
 static_assert(brain_band_lanes_most == brain_sweep_lanes);
@@ -34,6 +38,15 @@ static_assert(brain_band_lanes_most == brain_sweep_lanes);
 void unit_run(void* context, std::uint32_t unit) {
   const pass_plan& plan = *static_cast<const pass_plan*>(context);
   const pass_unit& u = plan.units[unit];
+  for (std::uint32_t j = 0; j < u.count; ++j) {
+    const brain_sweep_band& band = u.bands[j];
+    const auto first = static_cast<std::uint32_t>(band.weights - plan.weights);
+    for (std::uint32_t k = 0; k < band.stride; ++k) {
+      if (band.weights[k].keep == 0) continue;
+      band.current[std::size_t{plan.noise_cell[first + k]} * band.stride + k] =
+          plan.noise_value[first + k];
+    }
+  }
   brain_bands_step(plan.kernel, u.bands, u.count);
 }
 
@@ -47,27 +60,22 @@ bool band_steps(const pass_plan& plan, const brain_band& band) {
 
 // The bands with lanes to step, `count` of them, shared out among `threads` threads: each takes
 // a run of neighbouring bands (as many as the next, or one more), so a band goes to the same
-// thread every pass while the bands with work stay the same. A thread steps its full bands two
-// side by side, where their chains overlap, and a narrow or odd one alone. The units' count.
+// thread every pass while the bands with work stay the same. A thread steps its bands two at a
+// time, or three for an odd run, in one sweep where their chains overlap. The units' count.
 std::uint32_t plan_units(pass_plan& plan, const brain_band* bands, std::uint32_t count,
                          std::uint32_t threads) {
   std::uint32_t units = 0;
   for (std::uint32_t t = 0; t < threads; ++t) {
-    const std::uint32_t first = t * count / threads;
     const std::uint32_t end = (t + 1) * count / threads;
-    for (std::uint32_t k = first; k < end;) {
+    for (std::uint32_t k = t * count / threads; k < end;) {
       pass_unit& u = plan.units[units];
       plan.owners[units] = static_cast<std::uint8_t>(t);
       ++units;
-      u.count = 0;
-      const std::uint32_t most = k + 1 < end && bands[k].lanes == brain_band_lanes_most &&
-                                         bands[k + 1].lanes == brain_band_lanes_most
-                                     ? 2
-                                     : 1;
-      for (std::uint32_t j = 0; j < most; ++j, ++k) {
+      const std::uint32_t left = end - k;
+      u.count = left == 3 ? 3 : left >= 2 ? 2 : 1;
+      for (std::uint32_t j = 0; j < u.count; ++j, ++k) {
         u.bands[j] = {bands[k].current, bands[k].previous, bands[k].lanes,
                       &plan.weights[bands[k].first_region]};
-        ++u.count;
       }
     }
   }
@@ -104,8 +112,8 @@ void brains_cycle(world& w, brain_mode mode, brain_workers* workers) {
   for (brain_lane_weights& k : plan.weights) k = brain_lane_weights_still();
 
   // A brain's step reads only its own grid and coefficients, the noise only its own seed, and
-  // no two slots share a grid, so the noise of every being can go first and the steps after,
-  // in any grouping and on any thread.
+  // no two slots share a grid, so the noise of every being can be drawn first, and each grid
+  // take its noise and its step after, in any grouping and on any thread.
   for (std::uint32_t i = 0; i < w.number_beings; ++i) {
     being& b = w.beings[i];
     const std::uint16_t* triple = being_awake(w, i) != 0 ? &b.brain_state[0] : &b.brain_state[3];
@@ -114,7 +122,8 @@ void brains_cycle(world& w, brain_mode mode, brain_workers* workers) {
 
     const std::uint16_t r1 = random_next(b.seed);
     const std::uint16_t r2 = random_next(b.seed);
-    brain_cell_write(w, i, r1, static_cast<std::uint8_t>(r2 & 255));
+    plan.noise_cell[b.brain] = static_cast<std::uint16_t>(r1 & (brain_cell_count - 1));
+    plan.noise_value[b.brain] = static_cast<std::uint8_t>(r2 & 255);
     plan.weights[b.brain] = pass_weights(triple, mode);
   }
 

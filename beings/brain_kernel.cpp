@@ -141,26 +141,56 @@ template <std::uint32_t width, std::uint32_t parts>
   }
 }
 
-// One or two lanes in plain integers, the lanes' chains side by side.
+// One or two lanes in plain integers, the lanes' chains side by side. The weights and the
+// chains are copies the byte stores cannot reach, so they stay in registers. A cell reads all
+// it needs before it writes: a read just after a write to a neighbouring byte may wait for it,
+// which would chain the lanes one after the other.
 template <std::uint32_t lanes>
-[[gnu::always_inline]] inline void scalar_cell(std::uint32_t* left, std::uint8_t* current,
-                                               std::uint8_t* previous, std::size_t stride,
-                                               const brain_lane_weights* weights, std::uint32_t i,
-                                               std::uint32_t mask) {
+struct scalar_lanes {
+  brain_lane_weights weights[lanes];
+  std::uint32_t left[lanes];
+  std::uint32_t value[lanes];  // cell i's old value, read by cell i - 1 as its neighbour
+};
+
+template <std::uint32_t lanes>
+[[gnu::always_inline]] inline void scalar_lanes_start(scalar_lanes<lanes>& s,
+                                                      const std::uint8_t* current,
+                                                      std::size_t stride,
+                                                      const brain_lane_weights* weights) {
   for (std::uint32_t k = 0; k < lanes; ++k) {
-    const brain_lane_weights& w = weights[k];
-    const std::uint32_t others =
-        std::uint32_t{current[((i + 1) & mask) * stride + k]} +
-        current[((i + row) & mask) * stride + k] + current[((i - row) & mask) * stride + k] +
-        current[((i + plane) & mask) * stride + k] + current[((i - plane) & mask) * stride + k];
-    std::uint8_t& here = current[i * stride + k];
-    std::uint8_t& before = previous[i * stride + k];
-    const std::uint8_t value = here;
+    s.weights[k] = weights[k];
+    s.left[k] = current[(cells - 1) * stride + k];  // cell 0's left neighbour, still old
+    s.value[k] = current[k];
+  }
+}
+
+template <std::uint32_t lanes>
+[[gnu::always_inline]] inline void scalar_cell(scalar_lanes<lanes>& s, std::uint8_t* current,
+                                               std::uint8_t* previous, std::size_t stride,
+                                               std::uint32_t i, std::uint32_t mask) {
+  std::uint32_t next[lanes], others[lanes], old[lanes];
+#pragma GCC unroll 2
+  for (std::uint32_t k = 0; k < lanes; ++k) {
+    next[k] = current[((i + 1) & mask) * stride + k];
+    others[k] = next[k] + current[((i + row) & mask) * stride + k] +
+                current[((i - row) & mask) * stride + k] +
+                current[((i + plane) & mask) * stride + k] +
+                current[((i - plane) & mask) * stride + k];
+    old[k] = previous[i * stride + k];
+  }
+#pragma GCC unroll 2
+  for (std::uint32_t k = 0; k < lanes; ++k) {
+    const brain_lane_weights& w = s.weights[k];
+    const std::uint32_t value = s.value[k];
     const std::uint32_t sum =
-        w.neighbours * (left[k] + others) + w.value * value - w.previous * before;
-    left[k] = sum >> byte_shift;
-    here = static_cast<std::uint8_t>(left[k]);
-    before = static_cast<std::uint8_t>((value & w.keep) | (before & ~w.keep));
+        w.neighbours * (s.left[k] + others[k]) + w.value * value - w.previous * old[k];
+    s.left[k] = sum >> byte_shift;
+    s.value[k] = next[k];
+    previous[i * stride + k] = static_cast<std::uint8_t>((value & w.keep) | (old[k] & ~w.keep));
+  }
+#pragma GCC unroll 2
+  for (std::uint32_t k = 0; k < lanes; ++k) {
+    current[i * stride + k] = static_cast<std::uint8_t>(s.left[k]);
   }
 }
 
@@ -168,35 +198,43 @@ template <std::uint32_t lanes>
 [[gnu::always_inline]] inline void scalar_sweep(std::uint8_t* current, std::uint8_t* previous,
                                                 std::size_t stride,
                                                 const brain_lane_weights* weights) {
-  std::uint32_t left[lanes];
-  for (std::uint32_t k = 0; k < lanes; ++k) left[k] = current[(cells - 1) * stride + k];
+  scalar_lanes<lanes> s;
+  scalar_lanes_start<lanes>(s, current, stride, weights);
   for (std::uint32_t i = 0; i < plane; ++i) {
-    scalar_cell<lanes>(left, current, previous, stride, weights, i, ring_mask);
+    scalar_cell<lanes>(s, current, previous, stride, i, ring_mask);
   }
   for (std::uint32_t i = plane; i < cells - plane; ++i) {
-    scalar_cell<lanes>(left, current, previous, stride, weights, i, ~std::uint32_t{0});
+    scalar_cell<lanes>(s, current, previous, stride, i, ~std::uint32_t{0});
   }
   for (std::uint32_t i = cells - plane; i < cells; ++i) {
-    scalar_cell<lanes>(left, current, previous, stride, weights, i, ring_mask);
+    scalar_cell<lanes>(s, current, previous, stride, i, ring_mask);
   }
 }
 
-// Two full bands side by side, or one band alone (a single lane in plain integers: its rows
-// are too short for the vector reads).
-bool bands_paired(const brain_sweep_band* bands, std::uint32_t count) {
-  return count == 2 && bands[0].stride == brain_sweep_lanes && bands[1].stride == brain_sweep_lanes;
+bool band_full(const brain_sweep_band& band) {
+  return band.stride == brain_sweep_lanes;
+}
+
+// A band narrower than 8 lanes, lane by lane in plain integers: its rows are shorter than the
+// vector reads, which would read across rows the sweep has just written in pieces.
+void narrow_sweep(const brain_sweep_band& band) {
+  for (std::uint32_t k = 0; k < band.stride; ++k) {
+    if (band.weights[k].keep == 0) continue;  // held still: left as it is
+    scalar_sweep<1>(band.current + k, band.previous + k, band.stride, band.weights + k);
+  }
 }
 
 void bands_step_portable(const brain_sweep_band* bands, std::uint32_t count) {
-  if (bands_paired(bands, count)) {
+  std::uint32_t j = 0;
+  if (count >= 2 && band_full(bands[0]) && band_full(bands[1])) {
     vector_sweep<8, 2>(bands);
-    return;
+    j = 2;
   }
-  for (std::uint32_t j = 0; j < count; ++j) {
-    if (bands[j].stride == 1) {
-      scalar_sweep<1>(bands[j].current, bands[j].previous, 1, bands[j].weights);
-    } else {
+  for (; j < count; ++j) {
+    if (band_full(bands[j])) {
       vector_sweep<8, 1>(bands + j);
+    } else {
+      narrow_sweep(bands[j]);
     }
   }
 }
@@ -501,56 +539,152 @@ template <bool wrap, bool paired, bool keep_all>
   s.value_words = next;
 }
 
-template <bool paired, bool keep_all>
-[[gnu::always_inline]] inline void avx2_pair_cells(avx2_pair& s, const brain_sweep_band* bands) {
-  std::uint8_t* a = bands[0].current;
-  std::uint8_t* pa = bands[0].previous;
-  std::uint8_t* b = bands[1].current;
-  std::uint8_t* pb = bands[1].previous;
+// A unit's bands in one sweep, their chains overlapping: two full bands as a pair, a third
+// full band as a part of its own, and the lanes of a narrow band (one or two) in plain
+// integers; any of them may be missing.
+template <bool pair, bool part, std::uint32_t narrow>
+struct avx2_group {
+  avx2_pair both;
+  avx2_part alone;
+  scalar_lanes<(narrow > 0 ? narrow : 1)> lanes;
+  std::uint8_t *a, *pa, *b, *pb;
+  std::uint8_t *one, *previous_one;  // the part's band
+  std::uint8_t *narrow_current, *narrow_previous;
+  std::size_t narrow_stride;
+};
+
+template <bool pair, bool part, std::uint32_t narrow, bool wrap, bool small, bool keep_all>
+[[gnu::always_inline]] inline void avx2_group_step(avx2_group<pair, part, narrow>& g,
+                                                   std::uint32_t i) {
+  if constexpr (pair) avx2_pair_step<wrap, small, keep_all>(g.both, g.a, g.pa, g.b, g.pb, i);
+  if constexpr (part) {
+    avx2_part_step<wrap, small>(g.alone, g.one, g.previous_one, brain_sweep_lanes, i);
+  }
+  if constexpr (narrow > 0) {
+    scalar_cell<narrow>(g.lanes, g.narrow_current, g.narrow_previous, g.narrow_stride, i,
+                        wrap ? ring_mask : ~std::uint32_t{0});
+  }
+}
+
+template <bool pair, bool part, std::uint32_t narrow, bool small, bool keep_all>
+void avx2_group_cells(const avx2_group<pair, part, narrow>& start) {
+  // A copy of its own, which no store into the bands can reach, so it stays in registers.
+  avx2_group<pair, part, narrow> g = start;
   for (std::uint32_t i = 0; i < plane; ++i) {
-    avx2_pair_step<true, paired, keep_all>(s, a, pa, b, pb, i);
+    avx2_group_step<pair, part, narrow, true, small, keep_all>(g, i);
   }
   for (std::uint32_t i = plane; i < cells - plane; ++i) {
-    avx2_pair_step<false, paired, keep_all>(s, a, pa, b, pb, i);
+    avx2_group_step<pair, part, narrow, false, small, keep_all>(g, i);
   }
   for (std::uint32_t i = cells - plane; i < cells; ++i) {
-    avx2_pair_step<true, paired, keep_all>(s, a, pa, b, pb, i);
+    avx2_group_step<pair, part, narrow, true, small, keep_all>(g, i);
   }
 }
 
-void avx2_pair_sweep(const brain_sweep_band* bands) {
-  avx2_pair s;
-  const bool small = avx2_pair_start(s, bands);
+// `bands`: the pair's two if any, then the part's, then the narrow one if any.
+template <bool pair, bool part, std::uint32_t narrow>
+void avx2_group_sweep(const brain_sweep_band* bands) {
+  avx2_group<pair, part, narrow> g;
+  bool small = true;
   bool keep_all = true;
-  for (std::uint32_t j = 0; j < 2; ++j) {
-    for (std::uint32_t k = 0; k < brain_sweep_lanes; ++k) {
-      keep_all = keep_all && bands[j].weights[k].keep != 0;
+  std::uint32_t next = 0;
+  if constexpr (pair) {
+    small = avx2_pair_start(g.both, bands);
+    for (std::uint32_t j = 0; j < 2; ++j) {
+      for (std::uint32_t k = 0; k < brain_sweep_lanes; ++k) {
+        keep_all = keep_all && bands[j].weights[k].keep != 0;
+      }
     }
+    g.a = bands[0].current;
+    g.pa = bands[0].previous;
+    g.b = bands[1].current;
+    g.pb = bands[1].previous;
+    next = 2;
+  }
+  if constexpr (part) {
+    const brain_sweep_band& one = bands[next++];
+    g.one = one.current;
+    g.previous_one = one.previous;
+    avx2_part_start(g.alone, one.current, brain_sweep_lanes, one.weights, brain_sweep_lanes);
+    small = small && avx2_pairs_make(one.weights, g.alone.pairs);
+  }
+  if constexpr (narrow > 0) {
+    const brain_sweep_band& lanes = bands[next];
+    g.narrow_current = lanes.current;
+    g.narrow_previous = lanes.previous;
+    g.narrow_stride = lanes.stride;
+    scalar_lanes_start<narrow>(g.lanes, lanes.current, lanes.stride, lanes.weights);
   }
   if (small && keep_all) {
-    avx2_pair_cells<true, true>(s, bands);
+    avx2_group_cells<pair, part, narrow, true, true>(g);
   } else if (small) {
-    avx2_pair_cells<true, false>(s, bands);
+    avx2_group_cells<pair, part, narrow, true, false>(g);
   } else if (keep_all) {
-    avx2_pair_cells<false, true>(s, bands);
+    avx2_group_cells<pair, part, narrow, false, true>(g);
   } else {
-    avx2_pair_cells<false, false>(s, bands);
+    avx2_group_cells<pair, part, narrow, false, false>(g);
   }
 }
 
-// Called only when the processor has AVX2.
+template <bool pair, bool part>
+void avx2_group_with(const brain_sweep_band* bands, std::uint32_t narrow) {
+  switch (narrow) {
+    case 0:
+      avx2_group_sweep<pair, part, 0>(bands);
+      break;
+    case 1:
+      avx2_group_sweep<pair, part, 1>(bands);
+      break;
+    default:
+      avx2_group_sweep<pair, part, 2>(bands);
+      break;
+  }
+}
+
+// The lanes of a narrow band that step, as a band of their own (a held-still lane is left as
+// it is, which is all that holding still asks); their count, 0 .. 2.
+std::uint32_t narrow_stepping(const brain_sweep_band& band, brain_sweep_band& lanes) {
+  lanes = band;
+  const bool first = band.weights[0].keep != 0;
+  const bool second = band.stride > 1 && band.weights[1].keep != 0;
+  if (first && second) return 2;
+  if (second) {
+    lanes.current += 1;
+    lanes.previous += 1;
+    lanes.weights += 1;
+  }
+  return first || second ? 1 : 0;
+}
+
+// Called only when the processor has AVX2. Full bands first and at most one narrow one last,
+// of one or two lanes, go in sweeps whose chains overlap: a pair, then a part with the narrow
+// lanes beside it (a pair and a part side by side run short of registers); any other mix band
+// by band.
 void bands_step_avx2(const brain_sweep_band* bands, std::uint32_t count) {
-  if (bands_paired(bands, count)) {
-    avx2_pair_sweep(bands);
+  std::uint32_t full = 0;
+  while (full < count && band_full(bands[full])) ++full;
+  if (full > 3 || count - full > 1 || (full < count && bands[full].stride > 2)) {
+    for (std::uint32_t j = 0; j < count; ++j) {
+      const brain_sweep_band& band = bands[j];
+      if (band_full(band) || band.stride <= 2) {
+        bands_step_avx2(&band, 1);
+      } else {
+        avx2_part_sweep(band.current, band.previous, band.stride, band.weights, band.stride);
+      }
+    }
     return;
   }
-  for (std::uint32_t j = 0; j < count; ++j) {
-    const brain_sweep_band& band = bands[j];
-    if (band.stride == 1) {
-      scalar_sweep<1>(band.current, band.previous, 1, band.weights);
-    } else {
-      avx2_part_sweep(band.current, band.previous, band.stride, band.weights, band.stride);
-    }
+  brain_sweep_band narrow_band{};
+  const std::uint32_t narrow = full < count ? narrow_stepping(bands[full], narrow_band) : 0;
+  if (full >= 2) {
+    const brain_sweep_band unit[3] = {bands[0], bands[1], narrow_band};
+    avx2_group_with<true, false>(unit, full == 2 ? narrow : 0);
+  }
+  if (full % 2 == 1) {
+    const brain_sweep_band unit[2] = {bands[full - 1], narrow_band};
+    avx2_group_with<false, true>(unit, narrow);
+  } else if (full == 0 && narrow > 0) {
+    avx2_group_with<false, false>(&narrow_band, narrow);
   }
 }
 

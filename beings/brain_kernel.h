@@ -45,7 +45,7 @@ struct brain_sweep_band {
   const brain_lane_weights* weights;
 };
 
-// One step of `count` bands (1 or 2): two full bands go side by side, their chains through the
-// cell before overlapping; others one after the other. A kind the processor cannot run falls
-// back to portable.
+// One step of `count` bands (1 .. 3): full bands first and a narrow one last go in one sweep,
+// their chains through the cell before overlapping; other mixes band by band. A kind the
+// processor cannot run falls back to portable.
 void brain_bands_step(brain_kernel_kind kind, const brain_sweep_band* bands, std::uint32_t count);

@@ -171,13 +171,13 @@ TEST_F(BrainPass, MatchesThePlainPassForEveryModeKernelAndThreadCount) {
 }
 
 TEST_F(BrainPass, EachKernelStepsEveryBandShapeAsThePlainRule) {
-  // One band of 8, narrower bands (the last band of a store), a single lane, and two bands side
-  // by side; with every lane stepping, with a band whose lanes are all held still, and with
-  // held-still lanes among stepped ones. Each lane has its own triple and comes out as its brain
-  // stepped alone, or untouched when held still. Triples of any size; small ones (value and
-  // previous weights below 2^15, which the AVX2 kernel forms with 16-bit multiplies), the
-  // largest such among them; and small ones but for one lane just past the limit in each
-  // weight.
+  // One band of 8, narrower bands (the last band of a store), a single lane, and two or three
+  // bands side by side, a narrow one among them; with every lane stepping, with a band whose lanes
+  // are all held still, and with held-still lanes among stepped ones. Each lane has its own triple
+  // and comes out as its brain stepped alone, or untouched when held still. Triples of any size;
+  // small ones (value and previous weights below 2^15, which the AVX2 kernel forms with 16-bit
+  // multiplies), the largest such among them; and small ones but for one lane just past the limit
+  // in each weight.
   std::mt19937 generator(5);
   const auto triple_draw = [&](int sizes, std::uint32_t k, std::uint16_t t[3]) {
     t[0] = static_cast<std::uint16_t>(generator());
@@ -194,23 +194,38 @@ TEST_F(BrainPass, EachKernelStepsEveryBandShapeAsThePlainRule) {
     }
   };
   struct shape {
-    std::uint32_t strides[2];
+    std::uint32_t strides[3];
     std::uint32_t count;
-    std::uint32_t held[2];  // bit k: lane k of that band is held still
+    std::uint32_t held[3];  // bit k: lane k of that band is held still
   };
   const shape shapes[] = {
-      {{8, 0}, 1, {0, 0}},    {{5, 0}, 1, {0, 0}},      {{2, 0}, 1, {0, 0}},
-      {{1, 0}, 1, {0, 0}},    {{8, 0}, 1, {0x96, 0}},   {{8, 8}, 2, {0, 0}},
-      {{8, 8}, 2, {0, 0xFF}}, {{8, 8}, 2, {0xFF, 0}},   {{8, 8}, 2, {0x21, 0x84}},
-      {{8, 3}, 2, {0, 0}},    {{2, 8}, 2, {0x1, 0x10}}, {{1, 8}, 2, {0, 0}},
+      {{8}, 1, {}},
+      {{5}, 1, {}},
+      {{2}, 1, {}},
+      {{1}, 1, {}},
+      {{8}, 1, {0x96}},
+      {{8, 8}, 2, {}},
+      {{8, 8}, 2, {0, 0xFF}},
+      {{8, 8}, 2, {0xFF, 0}},
+      {{8, 8}, 2, {0x21, 0x84}},
+      {{8, 2}, 2, {0, 0x2}},
+      {{8, 1}, 2, {}},
+      {{8, 3}, 2, {}},
+      {{2, 8}, 2, {0x1, 0x10}},
+      {{1, 8}, 2, {}},
+      {{8, 8, 8}, 3, {0, 0x40, 0}},
+      {{8, 8, 8}, 3, {0, 0, 0xFF}},
+      {{8, 8, 2}, 3, {}},
+      {{8, 8, 1}, 3, {0x3, 0, 0}},
+      {{8, 2, 8}, 3, {}},
   };
   for (brain_kernel_kind kind : kernels_here()) {
     for (const shape& sh : shapes) {
       for (int sizes : {0, 1, 2}) {
-        std::vector<std::uint8_t> store[2];
-        std::vector<std::vector<std::uint8_t>> want[2];
-        brain_lane_weights weights[2][8];
-        brain_sweep_band bands[2];
+        std::vector<std::uint8_t> store[3];
+        std::vector<std::vector<std::uint8_t>> want[3];
+        brain_lane_weights weights[3][8];
+        brain_sweep_band bands[3];
         for (std::uint32_t j = 0; j < sh.count; ++j) {
           const std::uint32_t stride = sh.strides[j];
           const std::size_t half = std::size_t{stride} * 32768 + 64;
@@ -232,15 +247,15 @@ TEST_F(BrainPass, EachKernelStepsEveryBandShapeAsThePlainRule) {
           }
           bands[j] = {store[j].data(), store[j].data() + half, stride, weights[j]};
         }
-        const std::vector<std::uint8_t> before[2] = {store[0], store[1]};
+        const std::vector<std::uint8_t> before[3] = {store[0], store[1], store[2]};
         brain_bands_step(kind, bands, sh.count);
         for (std::uint32_t j = 0; j < sh.count; ++j) {
           const std::uint32_t stride = sh.strides[j];
           const std::size_t half = std::size_t{stride} * 32768 + 64;
-          const std::string where = "kernel " + std::to_string(int(kind)) + " strides " +
-                                    std::to_string(sh.strides[0]) + "," +
-                                    std::to_string(sh.strides[1]) + " sizes " +
-                                    std::to_string(sizes) + " band " + std::to_string(j);
+          const std::string where =
+              "kernel " + std::to_string(int(kind)) + " strides " + std::to_string(sh.strides[0]) +
+              "," + std::to_string(sh.strides[1]) + "," + std::to_string(sh.strides[2]) +
+              " sizes " + std::to_string(sizes) + " band " + std::to_string(j);
           for (std::uint32_t k = 0; k < stride; ++k) {
             for (std::uint32_t i = 0; i < 32768; ++i) {
               ASSERT_EQ(store[j][i * stride + k], want[j][k][i])
