@@ -415,6 +415,7 @@ struct avx2_pair {
   __m256i left_x, left_y;
   __m256i value_words;  // the old values of this cell's two rows, as the row before read them
   __m128i keep_a, keep_b;
+  __m128i keep_two_a, keep_two_b;  // the same for two rows at once
 };
 
 [[gnu::always_inline]] inline __m256i avx2_pair_words(const std::uint8_t* a,
@@ -463,6 +464,8 @@ struct avx2_pair {
   avx2_pair_order(pairs[0], pairs[1], s.pairs_x, s.pairs_y);
   s.keep_a = _mm_load_si128(reinterpret_cast<const __m128i*>(keep[0]));
   s.keep_b = _mm_load_si128(reinterpret_cast<const __m128i*>(keep[1]));
+  s.keep_two_a = _mm_unpacklo_epi64(s.keep_a, s.keep_a);
+  s.keep_two_b = _mm_unpacklo_epi64(s.keep_b, s.keep_b);
   // Cell 0's left neighbour is the last cell, still old.
   const __m256i last = avx2_pair_words(bands[0].current + (cells - 1) * brain_sweep_lanes,
                                        bands[1].current + (cells - 1) * brain_sweep_lanes);
@@ -470,6 +473,43 @@ struct avx2_pair {
   s.left_y = _mm256_unpackhi_epi16(last, _mm256_setzero_si256());
   s.value_words = avx2_pair_words(bands[0].current, bands[1].current);
   return small;
+}
+
+// The new values of one cell of the pair from its neighbours but the one before (as 16-bit
+// sums), its value and its previous value (as words): left_x and left_y.
+template <bool paired>
+[[gnu::always_inline]] inline void avx2_pair_chain(avx2_pair& s, __m256i others,
+                                                   __m256i value_words, __m256i old_words) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i rest_x, rest_y;
+  if constexpr (paired) {
+    // Value and previous side by side as 16-bit pairs, one multiply-add a register; the exact
+    // difference is scaled like the rest of the sum.
+    rest_x = _mm256_slli_epi32(
+        _mm256_madd_epi16(_mm256_unpacklo_epi16(value_words, old_words), s.pairs_x), sum_scale);
+    rest_y = _mm256_slli_epi32(
+        _mm256_madd_epi16(_mm256_unpackhi_epi16(value_words, old_words), s.pairs_y), sum_scale);
+  } else {
+    rest_x =
+        _mm256_sub_epi32(_mm256_mullo_epi32(s.value_x, _mm256_unpacklo_epi16(value_words, zero)),
+                         _mm256_mullo_epi32(s.previous_x, _mm256_unpacklo_epi16(old_words, zero)));
+    rest_y =
+        _mm256_sub_epi32(_mm256_mullo_epi32(s.value_y, _mm256_unpackhi_epi16(value_words, zero)),
+                         _mm256_mullo_epi32(s.previous_y, _mm256_unpackhi_epi16(old_words, zero)));
+  }
+  // Only the add, the multiply and the add after it wait for the cell before.
+  s.left_x = _mm256_srli_epi32(
+      _mm256_add_epi32(
+          _mm256_mullo_epi32(s.neighbours_x,
+                             _mm256_add_epi32(s.left_x, _mm256_unpacklo_epi16(others, zero))),
+          rest_x),
+      byte_shift);
+  s.left_y = _mm256_srli_epi32(
+      _mm256_add_epi32(
+          _mm256_mullo_epi32(s.neighbours_y,
+                             _mm256_add_epi32(s.left_y, _mm256_unpackhi_epi16(others, zero))),
+          rest_y),
+      byte_shift);
 }
 
 template <bool wrap, bool paired, bool keep_all>
@@ -487,23 +527,6 @@ template <bool wrap, bool paired, bool keep_all>
       avx2_pair_words(a + at(i - plane), b + at(i - plane)));
   const std::size_t here = std::size_t{i} * step;
   const __m256i old_words = avx2_pair_words(pa + here, pb + here);
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i rest_x, rest_y;
-  if constexpr (paired) {
-    // Value and previous side by side as 16-bit pairs, one multiply-add a register; the exact
-    // difference is scaled like the rest of the sum.
-    rest_x = _mm256_slli_epi32(
-        _mm256_madd_epi16(_mm256_unpacklo_epi16(s.value_words, old_words), s.pairs_x), sum_scale);
-    rest_y = _mm256_slli_epi32(
-        _mm256_madd_epi16(_mm256_unpackhi_epi16(s.value_words, old_words), s.pairs_y), sum_scale);
-  } else {
-    rest_x =
-        _mm256_sub_epi32(_mm256_mullo_epi32(s.value_x, _mm256_unpacklo_epi16(s.value_words, zero)),
-                         _mm256_mullo_epi32(s.previous_x, _mm256_unpacklo_epi16(old_words, zero)));
-    rest_y =
-        _mm256_sub_epi32(_mm256_mullo_epi32(s.value_y, _mm256_unpackhi_epi16(s.value_words, zero)),
-                         _mm256_mullo_epi32(s.previous_y, _mm256_unpackhi_epi16(old_words, zero)));
-  }
   // The previous half takes the old values before the current half takes the new ones.
   const __m128i value_a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + here));
   const __m128i value_b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + here));
@@ -518,25 +541,75 @@ template <bool wrap, bool paired, bool keep_all>
     _mm_storel_epi64(reinterpret_cast<__m128i*>(pb + here),
                      _mm_blendv_epi8(old_b, value_b, s.keep_b));
   }
-  // Only the add, the multiply and the add after it wait for the cell before.
-  s.left_x = _mm256_srli_epi32(
-      _mm256_add_epi32(
-          _mm256_mullo_epi32(s.neighbours_x,
-                             _mm256_add_epi32(s.left_x, _mm256_unpacklo_epi16(others, zero))),
-          rest_x),
-      byte_shift);
-  s.left_y = _mm256_srli_epi32(
-      _mm256_add_epi32(
-          _mm256_mullo_epi32(s.neighbours_y,
-                             _mm256_add_epi32(s.left_y, _mm256_unpackhi_epi16(others, zero))),
-          rest_y),
-      byte_shift);
+  avx2_pair_chain<paired>(s, others, s.value_words, old_words);
   // Words A0-7 in the low half, B0-7 in the high; then bytes.
   const __m256i words = _mm256_packus_epi32(s.left_x, s.left_y);
   const __m256i bytes = _mm256_packus_epi16(words, words);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(a + here), _mm256_castsi256_si128(bytes));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(b + here), _mm256_extracti128_si256(bytes, 1));
   s.value_words = next;
+}
+
+// Rows `at` and `at` + 1 of both bands as words: the first row's in `first`, the second's in
+// `second`. Two 16-byte reads serve two cells.
+[[gnu::always_inline]] inline void avx2_pair_rows(const std::uint8_t* a, const std::uint8_t* b,
+                                                  __m256i& first, __m256i& second) {
+  const __m256i both = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+  first = _mm256_unpacklo_epi8(both, _mm256_setzero_si256());
+  second = _mm256_unpackhi_epi8(both, _mm256_setzero_si256());
+}
+
+// Cells i and i + 1 of the pair, away from the ring's wrap (1024 <= i, i + 1 < 32768 - 1024).
+// Cell i + 1's neighbours i + 2, i + 33 and i + 1025 are still old and i - 31 and i - 1023
+// already new when cell i begins, so both cells' rows can be read at once; cell i + 1's left
+// neighbour, cell i, comes from the register as always.
+template <bool paired, bool keep_all>
+[[gnu::always_inline]] inline void avx2_pair_step_two(avx2_pair& s, std::uint8_t* a,
+                                                      std::uint8_t* pa, std::uint8_t* b,
+                                                      std::uint8_t* pb, std::uint32_t i) {
+  constexpr std::size_t step = brain_sweep_lanes;
+  const auto at = [&](std::uint32_t cell) { return std::size_t{cell} * step; };
+  __m256i next_first, next_second, first, second;
+  avx2_pair_rows(a + at(i + 1), b + at(i + 1), next_first, next_second);
+  __m256i others_first = next_first;
+  __m256i others_second = next_second;
+  const auto add_rows = [&](std::uint32_t cell) {
+    avx2_pair_rows(a + at(cell), b + at(cell), first, second);
+    others_first = _mm256_add_epi16(others_first, first);
+    others_second = _mm256_add_epi16(others_second, second);
+  };
+  add_rows(i + row);
+  add_rows(i - row);
+  add_rows(i + plane);
+  add_rows(i - plane);
+  const std::size_t here = at(i);
+  __m256i old_first, old_second;
+  avx2_pair_rows(pa + here, pb + here, old_first, old_second);
+  // The previous half takes the old values before the current half takes the new ones.
+  const __m128i value_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + here));
+  const __m128i value_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + here));
+  if constexpr (keep_all) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pa + here), value_a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pb + here), value_b);
+  } else {
+    const __m128i old_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + here));
+    const __m128i old_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + here));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pa + here),
+                     _mm_blendv_epi8(old_a, value_a, s.keep_two_a));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pb + here),
+                     _mm_blendv_epi8(old_b, value_b, s.keep_two_b));
+  }
+  avx2_pair_chain<paired>(s, others_first, s.value_words, old_first);
+  const __m256i words_first = _mm256_packus_epi32(s.left_x, s.left_y);
+  avx2_pair_chain<paired>(s, others_second, next_first, old_second);
+  const __m256i words_second = _mm256_packus_epi32(s.left_x, s.left_y);
+  // Rows i and i + 1 of A in the low half, of B in the high.
+  const __m256i bytes = _mm256_packus_epi16(words_first, words_second);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(a + here), _mm256_castsi256_si128(bytes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(b + here), _mm256_extracti128_si256(bytes, 1));
+  s.value_words = next_second;
 }
 
 // A unit's bands in one sweep, their chains overlapping: two full bands as a pair, a third
@@ -566,6 +639,13 @@ template <bool pair, bool part, std::uint32_t narrow, bool wrap, bool small, boo
   }
 }
 
+// Cells i and i + 1 of a lone pair, away from the wrap: it reads both cells' rows at once.
+template <bool pair, bool part, std::uint32_t narrow, bool small, bool keep_all>
+[[gnu::always_inline]] inline void avx2_group_step_two(avx2_group<pair, part, narrow>& g,
+                                                       std::uint32_t i) {
+  avx2_pair_step_two<small, keep_all>(g.both, g.a, g.pa, g.b, g.pb, i);
+}
+
 template <bool pair, bool part, std::uint32_t narrow, bool small, bool keep_all>
 void avx2_group_cells(const avx2_group<pair, part, narrow>& start) {
   // A copy of its own, which no store into the bands can reach, so it stays in registers.
@@ -573,8 +653,16 @@ void avx2_group_cells(const avx2_group<pair, part, narrow>& start) {
   for (std::uint32_t i = 0; i < plane; ++i) {
     avx2_group_step<pair, part, narrow, true, small, keep_all>(g, i);
   }
-  for (std::uint32_t i = plane; i < cells - plane; ++i) {
-    avx2_group_step<pair, part, narrow, false, small, keep_all>(g, i);
+  if constexpr (pair && !part && narrow == 0) {
+    // Beside a part or narrow lanes, two cells at a time run short of registers.
+    static_assert((cells - 2 * plane) % 2 == 0);
+    for (std::uint32_t i = plane; i < cells - plane; i += 2) {
+      avx2_group_step_two<pair, part, narrow, small, keep_all>(g, i);
+    }
+  } else {
+    for (std::uint32_t i = plane; i < cells - plane; ++i) {
+      avx2_group_step<pair, part, narrow, false, small, keep_all>(g, i);
+    }
   }
   for (std::uint32_t i = cells - plane; i < cells; ++i) {
     avx2_group_step<pair, part, narrow, true, small, keep_all>(g, i);
