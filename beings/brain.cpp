@@ -105,8 +105,11 @@ void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uin
   brain_bands_step(brain_kernel_best(), &band, 1);
 }
 
-void brains_cycle(world& w, brain_mode mode, brain_workers* workers) {
-  if (w.max_beings == 0 || w.max_beings > brain_regions_most) return;
+void brains_cycle(world& w, brain_mode mode, brain_workers* workers, brain_pass_beside beside) {
+  if (w.max_beings == 0 || w.max_beings > brain_regions_most) {
+    if (beside.run != nullptr) beside.run(beside.context);
+    return;
+  }
   pass_plan plan;
   plan.kernel = workers != nullptr ? workers->kernel : brain_kernel_best();
   for (brain_lane_weights& k : plan.weights) k = brain_lane_weights_still();
@@ -135,5 +138,5 @@ void brains_cycle(world& w, brain_mode mode, brain_workers* workers) {
     if (band_steps(plan, band)) working[count++] = band;
   }
   const std::uint32_t units = plan_units(plan, working, count, brain_workers_threads(workers));
-  brain_workers_run(workers, {unit_run, &plan, units, plan.owners});
+  brain_workers_run(workers, {unit_run, &plan, units, plan.owners, beside.run, beside.context});
 }

@@ -162,8 +162,9 @@ std::uint32_t brain_workers_threads(const brain_workers* workers) {
 }
 
 void brain_workers_run(brain_workers* workers, const brain_job& job) {
-  if (workers == nullptr || workers->threads == 0 || job.units <= 1 ||
+  if (workers == nullptr || workers->threads == 0 || job.units == 0 ||
       job.units > brain_units_most) {
+    if (job.beside != nullptr) job.beside(job.beside_context);
     for (std::uint32_t u = 0; u < job.units; ++u) job.run(job.context, u);
     return;
   }
@@ -182,6 +183,7 @@ void brain_workers_run(brain_workers* workers, const brain_job& job) {
   const std::uint64_t current = std::uint64_t{generation} << 32 | job.units;
   p.current.store(current, std::memory_order_release);
   p.current.notify_all();
+  if (job.beside != nullptr) job.beside(job.beside_context);
   units_work(p, current, 0);
 
   spin_until([&] { return p.units_done.load(std::memory_order_acquire) == job.units; });

@@ -35,6 +35,10 @@ struct brain_job {
   // The participant (0 .. threads in all - 1) that owns each unit, or none for u mod the
   // threads; an owner past the threads in all counts as u mod the threads.
   const std::uint8_t* owners = nullptr;
+  // Work of the calling thread's own, done while the workers start on the units, before the
+  // caller joins them; none for nothing. It must share no byte with the units.
+  void (*beside)(void* context) = nullptr;
+  void* beside_context = nullptr;
 };
 
 struct brain_workers {
@@ -71,7 +75,8 @@ void brain_workers_stop(brain_workers* workers);
 // Threads in all, the caller included; 1 for none.
 std::uint32_t brain_workers_threads(const brain_workers* workers);
 
-// Runs every unit of `job` once, on the workers and the calling thread, and returns when all
-// are done. With none, or no worker thread, the caller runs them in order. One caller at a
+// Runs every unit of `job` once, on the workers and the calling thread, and the job's beside
+// work on the calling thread, and returns when all are done. With none, or no worker thread,
+// the caller runs the beside work and then the units in order. One caller at a
 // time: a record serves one simulation.
 void brain_workers_run(brain_workers* workers, const brain_job& job);

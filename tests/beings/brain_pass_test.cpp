@@ -19,6 +19,7 @@
 #include "core/random.h"
 #include "files/world_file.h"
 #include "land/landscape.h"
+#include "land/weather_grid.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
 #include "world/world_cycle.h"
@@ -275,7 +276,7 @@ TEST_F(BrainPass, EachKernelStepsEveryBandShapeAsThePlainRule) {
   }
 }
 
-// A saved world and every live brain after some hours of world time.
+// A saved world, every live brain and the weather after some hours of world time.
 std::vector<std::uint8_t> world_run(brain_workers* workers, std::uint32_t cycles) {
   simulation sim;
   sim.engine.workers = workers;
@@ -290,6 +291,9 @@ std::vector<std::uint8_t> world_run(brain_workers* workers, std::uint32_t cycles
     brain_grid_copy_out(sim.w, i, grid.data());
     out.insert(out.end(), grid.begin(), grid.end());
   }
+  // The weather steps beside the brain pass on the calling thread.
+  const auto* weather = reinterpret_cast<const std::uint8_t*>(sim.w.weather);
+  out.insert(out.end(), weather, weather + sizeof(weather_grid));
   world_release(sim);
   return out;
 }
