@@ -263,6 +263,7 @@ struct avx2_part {
 // so that c1 + c2 times the value less c2 times the previous comes from one 16-bit
 // multiply-add (the birth triples and the frozen one are all such); the pairs if so.
 [[gnu::always_inline]] inline bool avx2_pairs_make(const brain_lane_weights* w, __m256i& pairs) {
+  pairs = _mm256_setzero_si256();
   alignas(32) std::int16_t words[16];
   for (std::uint32_t k = 0; k < 8; ++k) {
     const std::uint32_t value = w[k].value >> sum_scale;
@@ -672,7 +673,7 @@ void avx2_group_cells(const avx2_group<pair, part, narrow>& start) {
 // `bands`: the pair's two if any, then the part's, then the narrow one if any.
 template <bool pair, bool part, std::uint32_t narrow>
 void avx2_group_sweep(const brain_sweep_band* bands) {
-  avx2_group<pair, part, narrow> g;
+  avx2_group<pair, part, narrow> g{};
   bool small = true;
   bool keep_all = true;
   std::uint32_t next = 0;
