@@ -59,17 +59,24 @@ bool band_steps(const pass_plan& plan, const brain_band& band) {
 }
 
 // The bands with lanes to step, `count` of them, shared out among `threads` threads: each takes
-// a run of neighbouring bands (as many as the next, or one more), so a band goes to the same
-// thread every pass while the bands with work stay the same. A thread steps its bands two at a
-// time, or three for an odd run, in one sweep where their chains overlap. The units' count.
+// a run of neighbouring bands, the same run every pass while the bands with work stay the same,
+// so a band's bytes stay in one core's caches. The runs differ by one band at most, the longer
+// ones first: so the store's last band, narrow and cheap, ends up in a shorter run, and the
+// last run, the lightest, goes to the calling thread, which also does the pass's beside work.
+// A thread steps its bands two at a time, or three for an odd run, in one sweep where their
+// chains overlap. The units' count.
 std::uint32_t plan_units(pass_plan& plan, const brain_band* bands, std::uint32_t count,
                          std::uint32_t threads) {
+  const std::uint32_t each = count / threads;
+  const std::uint32_t longer = count % threads;
   std::uint32_t units = 0;
-  for (std::uint32_t t = 0; t < threads; ++t) {
-    const std::uint32_t end = (t + 1) * count / threads;
-    for (std::uint32_t k = t * count / threads; k < end;) {
+  std::uint32_t k = 0;
+  for (std::uint32_t run = 0; run < threads; ++run) {
+    const std::uint32_t end = k + each + (run < longer ? 1 : 0);
+    const auto owner = static_cast<std::uint8_t>((run + 1) % threads);
+    while (k < end) {
       pass_unit& u = plan.units[units];
-      plan.owners[units] = static_cast<std::uint8_t>(t);
+      plan.owners[units] = owner;
       ++units;
       const std::uint32_t left = end - k;
       u.count = left == 3 ? 3 : left >= 2 ? 2 : 1;
