@@ -286,10 +286,6 @@ struct avx2_part {
 // and a store into the next row would stall that row's loads, which follow at once.
 [[gnu::always_inline]] inline void avx2_bytes_store(std::uint8_t* at, __m128i bytes,
                                                     std::uint32_t own) {
-  if (own == 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
-    return;
-  }
   if ((own & 8) != 0) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(at), bytes);
     bytes = _mm_srli_si128(bytes, 8);
