@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "beings/being.h"
@@ -339,6 +342,46 @@ TEST(BrainThreads, OneThreadStartsNoWorkerAndEveryUnitRunsOnce) {
     for (std::uint32_t job = 0; job < 300; ++job) want += u < 1 + job % 40 ? 1 : 0;
     EXPECT_EQ(c.runs[u], want) << "unit " << u;
   }
+}
+
+TEST(BrainThreads, AnOwnerHeldUpOnOneUnitLosesItsNextToTheOthers) {
+  // Participant 1 owns units 0 and 1 and takes 0 first, which cannot finish before unit 1 has
+  // run: only another thread taking unit 1 from its late owner ends the job. The beside work
+  // runs once on the caller.
+  brain_workers* workers = brain_workers_start(3);
+  ASSERT_NE(workers, nullptr);
+  ASSERT_EQ(brain_workers_threads(workers), 3u);
+  struct held_up {
+    std::atomic<bool> second_done{false};
+    std::atomic<bool> gave_up{false};
+    std::atomic<std::uint32_t> runs[3] = {};
+    std::atomic<std::uint32_t> beside{0};
+  };
+  for (std::uint32_t round = 0; round < 20; ++round) {
+    held_up h;
+    const std::uint8_t owners[3] = {1, 1, 2};
+    brain_job job{[](void* context, std::uint32_t unit) {
+                    held_up& h = *static_cast<held_up*>(context);
+                    if (unit == 0) {
+                      const auto until =
+                          std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                      while (!h.second_done.load() && std::chrono::steady_clock::now() < until) {
+                        std::this_thread::yield();
+                      }
+                      if (!h.second_done.load()) h.gave_up.store(true);
+                    }
+                    if (unit == 1) h.second_done.store(true);
+                    h.runs[unit].fetch_add(1);
+                  },
+                  &h, 3, owners};
+    job.beside = [](void* context) { static_cast<held_up*>(context)->beside.fetch_add(1); };
+    job.beside_context = &h;
+    brain_workers_run(workers, job);
+    EXPECT_FALSE(h.gave_up.load()) << "round " << round;
+    for (std::uint32_t u = 0; u < 3; ++u) EXPECT_EQ(h.runs[u].load(), 1u) << "unit " << u;
+    EXPECT_EQ(h.beside.load(), 1u);
+  }
+  brain_workers_stop(workers);
 }
 
 }  // namespace
