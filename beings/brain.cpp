@@ -61,8 +61,10 @@ bool band_steps(const pass_plan& plan, const brain_band& band) {
 // The bands with lanes to step, `count` of them, shared out among `threads` threads: each takes
 // a run of neighbouring bands, the same run every pass while the bands with work stay the same,
 // so a band's bytes stay in one core's caches. The runs differ by one band at most, the longer
-// ones first: so the store's last band, narrow and cheap, ends up in a shorter run, and the
-// last run, the lightest, goes to the calling thread, which also does the pass's beside work.
+// ones first: so the store's last band, narrow and cheap, ends up in a shorter run. Runs go to
+// the workers from the last started down, and the last run, the lightest, to the calling
+// thread, which also does the pass's beside work: the first worker started is the one most
+// often left on the caller's core by the system.
 // A thread steps its bands two at a time, or three for an odd run, in one sweep where their
 // chains overlap. The units' count.
 std::uint32_t plan_units(pass_plan& plan, const brain_band* bands, std::uint32_t count,
@@ -73,7 +75,7 @@ std::uint32_t plan_units(pass_plan& plan, const brain_band* bands, std::uint32_t
   std::uint32_t k = 0;
   for (std::uint32_t run = 0; run < threads; ++run) {
     const std::uint32_t end = k + each + (run < longer ? 1 : 0);
-    const auto owner = static_cast<std::uint8_t>((run + 1) % threads);
+    const auto owner = static_cast<std::uint8_t>(threads - 1 - run);
     while (k < end) {
       pass_unit& u = plan.units[units];
       plan.owners[units] = owner;
