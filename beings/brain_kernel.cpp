@@ -254,6 +254,7 @@ void bands_step_portable(const brain_sweep_band* bands, std::uint32_t count) {
 struct avx2_part {
   __m256i neighbours, value, previous, left;
   __m128i keep;
+  __m128i keep_two;   // the same for two rows at once
   std::uint32_t own;  // the bytes of each row this part writes: its lanes in the band
   // For weights of value and previous below 2^15: (c1 + c2, -c2) a lane, as 16-bit pairs.
   __m256i pairs;
@@ -331,6 +332,7 @@ struct avx2_part {
   s.value = _mm256_load_si256(reinterpret_cast<const __m256i*>(v));
   s.previous = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
   s.keep = _mm_load_si128(reinterpret_cast<const __m128i*>(keep));
+  s.keep_two = _mm_unpacklo_epi64(s.keep, s.keep);
   s.left = avx2_wide(current + (cells - 1) * stride);
 }
 
@@ -371,6 +373,56 @@ template <bool wrap, bool paired>
     avx2_bytes_store(here, _mm_packus_epi16(words, words), s.own);
     avx2_bytes_store(before, _mm_blendv_epi8(old, value, s.keep), s.own);
   }
+}
+
+// Cells i and i + 1 of a full band alone, away from the wrap: one 16-byte read gives a
+// neighbour's row for both cells (as for the pair, cell i + 1's neighbours are already as the
+// sweep needs them when cell i begins).
+template <bool paired>
+[[gnu::always_inline]] inline void avx2_part_step_two(avx2_part& s, std::uint8_t* current,
+                                                      std::uint8_t* previous, std::uint32_t i) {
+  constexpr std::size_t step = brain_sweep_lanes;
+  const auto rows = [&](std::uint32_t cell) {
+    return _mm256_cvtepu8_epi16(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(current + std::size_t{cell} * step)));
+  };
+  const __m256i others =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(rows(i + 1), rows(i + row)),
+                                        _mm256_add_epi16(rows(i - row), rows(i + plane))),
+                       rows(i - plane));
+  std::uint8_t* here = current + std::size_t{i} * step;
+  std::uint8_t* before = previous + std::size_t{i} * step;
+  const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(here));
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(before));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(before), _mm_blendv_epi8(old, value, s.keep_two));
+  __m256i rest_first, rest_second;
+  if constexpr (paired) {
+    rest_first = avx2_pairs_rest(_mm_unpacklo_epi8(value, old), s.pairs);
+    rest_second = avx2_pairs_rest(_mm_unpackhi_epi8(value, old), s.pairs);
+  } else {
+    rest_first = _mm256_sub_epi32(_mm256_mullo_epi32(s.value, _mm256_cvtepu8_epi32(value)),
+                                  _mm256_mullo_epi32(s.previous, _mm256_cvtepu8_epi32(old)));
+    rest_second = _mm256_sub_epi32(
+        _mm256_mullo_epi32(s.value, _mm256_cvtepu8_epi32(_mm_srli_si128(value, 8))),
+        _mm256_mullo_epi32(s.previous, _mm256_cvtepu8_epi32(_mm_srli_si128(old, 8))));
+  }
+  const __m256i others_first = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(others));
+  const __m256i others_second = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(others, 1));
+  const auto store = [](std::uint8_t* at, __m256i left) {
+    const __m128i words =
+        _mm_packus_epi32(_mm256_castsi256_si128(left), _mm256_extracti128_si256(left, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(words, words));
+  };
+  s.left = _mm256_srli_epi32(
+      _mm256_add_epi32(_mm256_mullo_epi32(s.neighbours, _mm256_add_epi32(s.left, others_first)),
+                       rest_first),
+      byte_shift);
+  store(here, s.left);
+  s.left = _mm256_srli_epi32(
+      _mm256_add_epi32(_mm256_mullo_epi32(s.neighbours, _mm256_add_epi32(s.left, others_second)),
+                       rest_second),
+      byte_shift);
+  store(here + step, s.left);
 }
 
 template <bool paired>
@@ -655,6 +707,10 @@ void avx2_group_cells(const avx2_group<pair, part, narrow>& start) {
     static_assert((cells - 2 * plane) % 2 == 0);
     for (std::uint32_t i = plane; i < cells - plane; i += 2) {
       avx2_group_step_two<pair, part, narrow, small, keep_all>(g, i);
+    }
+  } else if constexpr (!pair && part && narrow == 0) {
+    for (std::uint32_t i = plane; i < cells - plane; i += 2) {
+      avx2_part_step_two<small>(g.alone, g.one, g.previous_one, i);
     }
   } else {
     for (std::uint32_t i = plane; i < cells - plane; ++i) {
