@@ -155,6 +155,7 @@ void being_steer(world& w, std::uint32_t index) {
     const std::uint32_t count = w.number_beings;
     std::uint32_t best = ~0u;
     std::uint32_t partner = count;
+    const sight_eye eye = sight_eye_of(w, index);
     for (std::uint32_t j = 0; j < count; ++j) {
       const being& other = w.beings[j];
       if (j == index || being_gene(other, 0) == own_sex) continue;
@@ -164,7 +165,7 @@ void being_steer(world& w, std::uint32_t index) {
       const std::uint32_t d = dx * dx + dy * dy;
       // Sight is the costly test, so only a nearer candidate is looked at; on a tie the
       // earlier slot keeps it.
-      if (d < best && line_of_sight(w, index, other.location_x, other.location_y) == 1) {
+      if (d < best && sight_eye_sees(eye, other.location_x, other.location_y) == 1) {
         best = d;
         partner = j;
       }

@@ -26,8 +26,17 @@ enum class brain_mode : std::uint8_t {
   triple = 3,   // the triple as it is
 };
 
+// Work for the calling thread while the workers step the brains. It must neither read nor
+// write the brain store, and must not write the being table.
+struct brain_pass_beside {
+  void (*run)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
 // The brain pass over all beings in slot order: each picks its awake or asleep triple, takes
 // two draws for one noise cell and steps, unless that triple is the frozen (0, 1024, 0). Runs
 // on `workers` (none: on the calling thread, with the best kernel); the bytes never depend on
-// the workers.
-void brains_cycle(world& w, brain_mode mode, brain_workers* workers = nullptr);
+// the workers. `beside` runs on the calling thread once the steps are under way, and is done
+// when the pass returns.
+void brains_cycle(world& w, brain_mode mode, brain_workers* workers = nullptr,
+                  brain_pass_beside beside = {});

@@ -21,9 +21,9 @@ static_assert(being_slots_most <= brain_regions_most);
 
 // The bytes the brain store of `regions` regions takes from the brain area's start at most:
 // the regions' 65536 bytes each, and for the alignment and spacing of the store's bands 63
-// bytes and 128 bytes a band (a band per 16 regions or fewer).
+// bytes and 128 bytes a band (a band per 8 regions or fewer).
 constexpr std::size_t brain_store_extent(std::uint32_t regions) {
-  return std::size_t{regions} * brain_grid_bytes + 63 + std::size_t{128} * ((regions + 15) / 16);
+  return std::size_t{regions} * brain_grid_bytes + 63 + std::size_t{128} * ((regions + 7) / 8);
 }
 
 // Current-half cell `index` (taken mod 32768) of the being in `slot`.

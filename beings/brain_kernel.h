@@ -1,4 +1,4 @@
-// The brain step over lanes of a band: several brains stored lane-interleaved (cell i of lane
+// The brain step over the lanes of bands: several brains stored lane-interleaved (cell i of lane
 // k at byte i * stride + k) go through one sweep together, one vector lane each. Every lane is
 // stepped exactly as it would be alone; a lane that is held still keeps both halves.
 //   - Weights are pre-scaled by 2^14, so that the stored byte, bits 10..17 of the rule's sum,
@@ -32,11 +32,20 @@ brain_kernel_kind brain_kernel_best();
 // True when this processor runs `kind`.
 bool brain_kernel_runs(brain_kernel_kind kind);
 
-// One step of `width` lanes (16, 8 or 1), the first at current[0] and previous[0], cell i at
-// i * stride, weights[k] for lane k. Only the first `owned` lanes (1 .. width) are written;
-// where they are fewer than width (the last, narrower band of a store) the lanes past them
-// must be held still, and each half must have width - owned bytes after its last row, which
-// the step reads. A kind the processor cannot run falls back to portable.
-void brain_lanes_step(brain_kernel_kind kind, std::uint8_t* current, std::uint8_t* previous,
-                      std::uint32_t stride, std::uint32_t width, std::uint32_t owned,
-                      const brain_lane_weights* weights);
+constexpr std::uint32_t brain_sweep_lanes = 8;  // the lanes of a full band
+
+// A band as the sweep steps it: `stride` lanes (1 .. 8), cell i of lane k at
+// current[i * stride + k] and previous[i * stride + k], weights[k] for lanes 0 .. 7 (those
+// past the stride are not written, whatever they say). A band narrower than 8 lanes but
+// wider than one must have 8 - stride readable bytes after the last row of each half.
+struct brain_sweep_band {
+  std::uint8_t* current;
+  std::uint8_t* previous;
+  std::uint32_t stride;
+  const brain_lane_weights* weights;
+};
+
+// One step of `count` bands (1 .. 3): full bands first and a narrow one last go in one sweep,
+// their chains through the cell before overlapping; other mixes band by band. A kind the
+// processor cannot run falls back to portable.
+void brain_bands_step(brain_kernel_kind kind, const brain_sweep_band* bands, std::uint32_t count);

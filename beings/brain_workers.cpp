@@ -31,6 +31,12 @@ bool spin_until(condition done) {
   }
 }
 
+std::uint64_t clock_ns() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
 // Takes unit u for `generation` unless a thread of this or a later job has it.
 bool unit_claim(brain_workers& p, std::uint32_t u, std::uint32_t generation) {
   std::uint32_t seen = p.claimed[u].load(std::memory_order_acquire);
@@ -43,24 +49,59 @@ bool unit_claim(brain_workers& p, std::uint32_t u, std::uint32_t generation) {
   return false;
 }
 
-void unit_run(brain_workers& p, std::uint32_t u, std::uint32_t units) {
+void unit_run(brain_workers& p, std::uint32_t u, std::uint32_t units, std::uint32_t participant) {
+  const std::uint64_t start = clock_ns();
+  p.claim_ns[participant].store(start, std::memory_order_relaxed);
   // The job stays as it is until this unit, claimed, is done.
   p.job.run(p.job.context, u);
+  p.unit_ns.store(clock_ns() - start, std::memory_order_relaxed);
   if (p.units_done.fetch_add(1, std::memory_order_acq_rel) + 1 == units) {
     p.units_done.notify_all();
   }
 }
 
-// The units of the job of `generation`: this participant's own first, then any left.
-void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participant,
-                std::uint32_t participants) {
+// Whether `owner` is late with its units of the job of `generation`: it has not joined within
+// the grace, or has been on one unit for twice as long as a unit takes.
+bool owner_late(const brain_workers& p, std::uint32_t owner, std::uint32_t generation,
+                std::uint64_t now) {
+  if (p.joined[owner].load(std::memory_order_acquire) != generation) {
+    return now - p.job_start_ns.load(std::memory_order_relaxed) > brain_owner_grace_ns;
+  }
+  const std::uint64_t usual = 2 * p.unit_ns.load(std::memory_order_relaxed);
+  const std::uint64_t limit = usual > brain_owner_grace_ns ? usual : brain_owner_grace_ns;
+  return now - p.claim_ns[owner].load(std::memory_order_relaxed) > limit;
+}
+
+// The units of the job of `generation`: this participant's own first, then those of late
+// owners, until every unit is claimed.
+void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participant) {
   const auto generation = static_cast<std::uint32_t>(current >> 32);
   const auto units = static_cast<std::uint32_t>(current);
-  for (std::uint32_t u = participant; u < units; u += participants) {
-    if (unit_claim(p, u, generation)) unit_run(p, u, units);
-  }
+  p.claim_ns[participant].store(clock_ns(), std::memory_order_relaxed);
+  p.joined[participant].store(generation, std::memory_order_release);
   for (std::uint32_t u = 0; u < units; ++u) {
-    if (u % participants != participant && unit_claim(p, u, generation)) unit_run(p, u, units);
+    if (p.owner[u].load(std::memory_order_relaxed) == participant && unit_claim(p, u, generation)) {
+      unit_run(p, u, units, participant);
+    }
+  }
+  for (std::uint32_t k = 1;; ++k) {
+    bool open = false;
+    std::uint64_t now = 0;
+    for (std::uint32_t u = 0; u < units; ++u) {
+      const std::uint32_t seen = p.claimed[u].load(std::memory_order_acquire);
+      if (static_cast<std::int32_t>(generation - seen) <= 0) continue;
+      open = true;
+      if (now == 0) now = clock_ns();
+      if (owner_late(p, p.owner[u].load(std::memory_order_relaxed), generation, now) &&
+          unit_claim(p, u, generation)) {
+        unit_run(p, u, units, participant);
+        now = 0;
+      }
+    }
+    if (!open) return;
+    spin_pause();
+    // On a machine with more threads than cores, let the owner we wait for run.
+    if (k % 64 == 0) std::this_thread::yield();
   }
 }
 
@@ -78,7 +119,7 @@ void worker_main(brain_workers* p, std::uint32_t participant) {
     }
     seen = static_cast<std::uint32_t>(now >> 32);
     if (p->stopping.load(std::memory_order_acquire)) return;
-    units_work(*p, now, participant, p->threads + 1);
+    units_work(*p, now, participant);
   }
 }
 
@@ -121,20 +162,29 @@ std::uint32_t brain_workers_threads(const brain_workers* workers) {
 }
 
 void brain_workers_run(brain_workers* workers, const brain_job& job) {
-  if (workers == nullptr || workers->threads == 0 || job.units <= 1 ||
+  if (workers == nullptr || workers->threads == 0 || job.units == 0 ||
       job.units > brain_units_most) {
+    if (job.beside != nullptr) job.beside(job.beside_context);
     for (std::uint32_t u = 0; u < job.units; ++u) job.run(job.context, u);
     return;
   }
   brain_workers& p = *workers;
   p.job = job;
+  const std::uint32_t participants = p.threads + 1;
+  for (std::uint32_t u = 0; u < job.units; ++u) {
+    const std::uint32_t named = job.owners != nullptr ? job.owners[u] : participants;
+    p.owner[u].store(static_cast<std::uint8_t>(named < participants ? named : u % participants),
+                     std::memory_order_relaxed);
+  }
+  p.job_start_ns.store(clock_ns(), std::memory_order_relaxed);
   p.units_done.store(0, std::memory_order_relaxed);
   const auto generation =
       static_cast<std::uint32_t>(p.current.load(std::memory_order_relaxed) >> 32) + 1;
   const std::uint64_t current = std::uint64_t{generation} << 32 | job.units;
   p.current.store(current, std::memory_order_release);
   p.current.notify_all();
-  units_work(p, current, 0, p.threads + 1);
+  if (job.beside != nullptr) job.beside(job.beside_context);
+  units_work(p, current, 0);
 
   spin_until([&] { return p.units_done.load(std::memory_order_acquire) == job.units; });
   std::uint32_t done = p.units_done.load(std::memory_order_acquire);

@@ -3,10 +3,12 @@
 // The brains are independent, so the pass gives the same bytes on any number of threads.
 //   - A pass is a job of numbered units; the calling thread works on them too, so a record
 //     of one thread starts no thread at all.
-//   - Unit u goes first to the same thread every pass (u mod the threads in all; the caller is
-//     0), so a brain's bytes stay in the caches of the core that stepped them the pass before.
-//     A thread that is done with its own units takes any still unclaimed, so a thread the
-//     system has put aside delays the pass by its own unit at most.
+//   - Unit u belongs to one participant, the same every pass (the job names it, or u mod the
+//     threads in all; the caller is 0), so a brain's bytes stay in the caches of the core that
+//     stepped them the pass before. Others take a unit only when its owner is late: it has not
+//     joined the job brain_owner_grace_ns after the job started, or it has been on one unit for
+//     twice as long as units took lately. So in the normal case no band moves between cores,
+//     and a thread the system has put aside delays the pass by its own unit at most.
 //   - A unit is claimed by writing the job's generation into its slot, only over an older one:
 //     a worker that wakes late, after its job is done, finds nothing left to claim.
 //   - A worker that finds no job spins briefly (the next pass usually follows within a
@@ -22,11 +24,21 @@
 constexpr std::uint32_t brain_threads_most = 64;
 constexpr std::uint32_t brain_threads_default_most = 8;
 constexpr std::uint32_t brain_units_most = 64;  // a larger job runs on the caller alone
+// How long a unit waits for an owner that has not joined the job yet before others take it:
+// a spinning worker joins within a microsecond, a sleeping one within some tens.
+constexpr std::uint64_t brain_owner_grace_ns = 60000;
 
 struct brain_job {
   void (*run)(void* context, std::uint32_t unit);
   void* context;
   std::uint32_t units;
+  // The participant (0 .. threads in all - 1) that owns each unit, or none for u mod the
+  // threads; an owner past the threads in all counts as u mod the threads.
+  const std::uint8_t* owners = nullptr;
+  // Work of the calling thread's own, done while the workers start on the units, before the
+  // caller joins them; none for nothing. It must share no byte with the units.
+  void (*beside)(void* context) = nullptr;
+  void* beside_context = nullptr;
 };
 
 struct brain_workers {
@@ -37,6 +49,12 @@ struct brain_workers {
   // stop.
   std::atomic<std::uint64_t> current{0};
   std::atomic<std::uint32_t> claimed[brain_units_most] = {};  // the generation that took it
+  std::atomic<std::uint8_t> owner[brain_units_most] = {};     // of the current job's units
+  std::atomic<std::uint64_t> job_start_ns{0};                 // when the current job began
+  // Each participant's latest generation joined, and when it last claimed a unit.
+  std::atomic<std::uint32_t> joined[brain_threads_most] = {};
+  std::atomic<std::uint64_t> claim_ns[brain_threads_most] = {};
+  std::atomic<std::uint64_t> unit_ns{0};  // how long the latest unit took
   std::atomic<std::uint32_t> units_done{0};
   std::atomic<bool> stopping{false};
   brain_job job{};  // stays as it is until every unit of it is done
@@ -57,7 +75,8 @@ void brain_workers_stop(brain_workers* workers);
 // Threads in all, the caller included; 1 for none.
 std::uint32_t brain_workers_threads(const brain_workers* workers);
 
-// Runs every unit of `job` once, on the workers and the calling thread, and returns when all
-// are done. With none, or no worker thread, the caller runs them in order. One caller at a
+// Runs every unit of `job` once, on the workers and the calling thread, and the job's beside
+// work on the calling thread, and returns when all are done. With none, or no worker thread,
+// the caller runs the beside work and then the units in order. One caller at a
 // time: a record serves one simulation.
 void brain_workers_run(brain_workers* workers, const brain_job& job);

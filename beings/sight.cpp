@@ -22,10 +22,9 @@ std::int32_t ground_height(const landscape& land, std::int32_t x, std::int32_t y
 
 // Stops where the ground rises above the line. The cell is wrapped to read the map, but the
 // line's height uses the unwrapped cell, so it keeps rising or falling across the seam.
-std::int32_t sight_line_blocked(std::int32_t px, std::int32_t py, void* context) {
-  const sight_line& line = *static_cast<const sight_line*>(context);
+bool sight_point_blocked(const sight_line& line, std::int32_t px, std::int32_t py) {
   const std::int32_t z = ((px * line.slope_x + py * line.slope_y) >> 9) + line.base;
-  return z < ground_height(*line.land, px, py) ? 1 : 0;
+  return z < ground_height(*line.land, px, py);
 }
 
 }  // namespace
@@ -73,30 +72,74 @@ std::int32_t line_trace(std::int32_t x, std::int32_t y, std::int32_t dx, std::in
   return 0;
 }
 
-std::int32_t line_of_sight(const world& w, std::uint32_t index, std::int32_t target_x,
-                           std::int32_t target_y) {
+namespace {
+
+// line_trace's walk with the sight test in place of the walker's call: the same points in the
+// same order. Whether the ground rises above the line somewhere.
+std::int32_t sight_walk_blocked(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
+                                const sight_line& line) {
+  if (sight_point_blocked(line, x, y)) return 1;
+  const std::uint32_t ax =
+      dx < 0 ? 0u - static_cast<std::uint32_t>(dx) : static_cast<std::uint32_t>(dx);
+  const std::uint32_t ay =
+      dy < 0 ? 0u - static_cast<std::uint32_t>(dy) : static_cast<std::uint32_t>(dy);
+  const std::uint32_t sx = dx > 0 ? 1u : (dx < 0 ? ~0u : 0u);
+  const std::uint32_t sy = dy > 0 ? 1u : (dy < 0 ? ~0u : 0u);
+  std::uint32_t px = static_cast<std::uint32_t>(x);
+  std::uint32_t py = static_cast<std::uint32_t>(y);
+  // Along the longer axis, one step of it a point.
+  const bool along_x = ax >= ay;
+  const std::uint32_t steps = along_x ? ax : ay;
+  const std::uint32_t across = along_x ? ay : ax;
+  std::uint32_t err = steps >> 1;
+  for (std::uint32_t n = 0; n < steps; ++n) {
+    err += across;
+    const bool side = err >= steps;
+    if (side) err -= steps;
+    if (along_x) {
+      px += sx;
+      if (side) py += sy;
+    } else {
+      py += sy;
+      if (side) px += sx;
+    }
+    if (sight_point_blocked(line, static_cast<std::int32_t>(px), static_cast<std::int32_t>(py)))
+      return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+sight_eye sight_eye_of(const world& w, std::uint32_t index) {
   const being& b = w.beings[index];
-  std::int32_t bx = b.location_x;
-  std::int32_t by = b.location_y;
+  sight_eye eye;
+  eye.land = w.land;
+  eye.x = b.location_x;
+  eye.y = b.location_y;
+  eye.fx = heading_x(b.facing) >> 9;
+  eye.fy = heading_y(b.facing) >> 9;
+  eye.h0 = ground_height(*w.land, eye.x >> 6, eye.y >> 6);
+  return eye;
+}
+
+std::int32_t sight_eye_sees(const sight_eye& eye, std::int32_t target_x, std::int32_t target_y) {
   // Plain differences: a target across the map seam is seen the long way round.
-  const std::int32_t dx = static_cast<std::int32_t>(static_cast<std::uint16_t>(target_x)) - bx;
-  const std::int32_t dy = static_cast<std::int32_t>(static_cast<std::uint16_t>(target_y)) - by;
+  const std::int32_t dx = static_cast<std::int32_t>(static_cast<std::uint16_t>(target_x)) - eye.x;
+  const std::int32_t dy = static_cast<std::int32_t>(static_cast<std::uint16_t>(target_y)) - eye.y;
   if (dx == 0 && dy == 0) return 1;
 
-  const std::int32_t fx = heading_x(b.facing) >> 9;
-  const std::int32_t fy = heading_y(b.facing) >> 9;
   const std::int32_t cx = dx >> 6;
   const std::int32_t cy = dy >> 6;
-  if (fx * cx + fy * cy < 0) return 0;  // behind; square to the side still passes
+  if (eye.fx * cx + eye.fy * cy < 0) return 0;  // behind; square to the side still passes
 
-  bx >>= 6;
-  by >>= 6;
+  const std::int32_t bx = eye.x >> 6;
+  const std::int32_t by = eye.y >> 6;
   if (cx == 0 && cy == 0) return 1;
 
-  const landscape& land = *w.land;
-  const std::int32_t h0 = ground_height(land, bx, by);
+  const landscape& land = *eye.land;
   const std::int32_t h1 = ground_height(land, bx + cx, by + cy);
-  const std::int32_t dh = h1 - h0;
+  const std::int32_t dh = h1 - eye.h0;
   std::int32_t d2 = cx * cx + cy * cy;
   if (d2 == 0) d2 = 1;
 
@@ -104,7 +147,12 @@ std::int32_t line_of_sight(const world& w, std::uint32_t index, std::int32_t tar
   line.slope_x = (cx * 512 * dh) / d2;
   line.slope_y = (cy * 512 * dh) / d2;
   // The eye stands 3 above the being's own cell, so the walk's first point never stops it.
-  line.base = (h0 + 3) - ((bx * line.slope_x + by * line.slope_y) >> 9);
+  line.base = (eye.h0 + 3) - ((bx * line.slope_x + by * line.slope_y) >> 9);
   line.land = &land;
-  return line_trace(bx, by, cx, cy, line_walker{sight_line_blocked, &line}) != 0 ? 0 : 1;
+  return sight_walk_blocked(bx, by, cx, cy, line) != 0 ? 0 : 1;
+}
+
+std::int32_t line_of_sight(const world& w, std::uint32_t index, std::int32_t target_x,
+                           std::int32_t target_y) {
+  return sight_eye_sees(sight_eye_of(w, index), target_x, target_y);
 }

@@ -20,3 +20,17 @@ std::int32_t line_trace(std::int32_t x, std::int32_t y, std::int32_t dx, std::in
 // the target lies ahead and the ground nowhere rises above the eye line. Changes nothing.
 std::int32_t line_of_sight(const world& w, std::uint32_t index, std::int32_t target_x,
                            std::int32_t target_y);
+
+// What line_of_sight needs of the looking being, taken once for many looks.
+struct sight_eye {
+  const landscape* land;
+  std::int32_t x, y;    // location units
+  std::int32_t fx, fy;  // the facing, as heading_x and heading_y >> 9
+  std::int32_t h0;      // the ground under the being's map cell
+};
+
+// The eye of being `index` as it stands now.
+sight_eye sight_eye_of(const world& w, std::uint32_t index);
+
+// line_of_sight for the being `eye` was taken from, while it has not moved or turned.
+std::int32_t sight_eye_sees(const sight_eye& eye, std::int32_t target_x, std::int32_t target_y);

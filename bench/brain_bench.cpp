@@ -81,31 +81,45 @@ BENCHMARK_CAPTURE(brains_cycle_world, naive, true)->Arg(22)->Arg(89)->Unit(bench
 
 namespace {
 
-// One band of the store alone: 16 or 8 brains in lock-step, with each kernel.
+// Bands of the store alone, as the pass groups them into units: full bands of eight brains in
+// lock-step, one to three of them, and the narrow last band of two brains, alone or beside
+// full ones; with each kernel.
 void brain_band_step(benchmark::State& state) {
-  const auto lanes = static_cast<std::uint32_t>(state.range(0));
-  const auto kind = static_cast<brain_kernel_kind>(state.range(1));
+  const auto full = static_cast<std::uint32_t>(state.range(0));
+  const auto narrow = static_cast<std::uint32_t>(state.range(1));
+  const auto kind = static_cast<brain_kernel_kind>(state.range(2));
   if (!brain_kernel_runs(kind)) {
     state.SkipWithError("this processor lacks the kernel's instructions");
     return;
   }
-  std::vector<std::uint8_t> band(std::size_t{lanes} * 2 * brain_cell_count + 64);
+  const std::uint32_t count = full + (narrow != 0 ? 1 : 0);
+  constexpr std::size_t spacing = 2 * (std::size_t{brain_sweep_lanes} * brain_cell_count + 64);
+  std::vector<std::uint8_t> store(count * spacing);
   std::uint32_t x = 12345;
-  for (std::uint8_t& cell : band) {
+  for (std::uint8_t& cell : store) {
     x = x * 1103515245u + 12345u;
     cell = static_cast<std::uint8_t>(x >> 24);
   }
-  std::vector<brain_lane_weights> weights(lanes, brain_lane_weights_make(171, 0, 146));
-  std::uint8_t* current = band.data();
-  std::uint8_t* previous = current + std::size_t{lanes} * brain_cell_count + 64;
+  std::vector<brain_lane_weights> weights(brain_sweep_lanes, brain_lane_weights_make(171, 0, 146));
+  brain_sweep_band bands[3];
+  std::uint32_t lanes = 0;
+  for (std::uint32_t j = 0; j < count; ++j) {
+    const std::uint32_t stride = j < full ? brain_sweep_lanes : narrow;
+    std::uint8_t* current = store.data() + j * spacing;
+    bands[j] = {current, current + std::size_t{stride} * brain_cell_count + 64, stride,
+                weights.data()};
+    lanes += stride;
+  }
   for (auto _ : state) {
-    brain_lanes_step(kind, current, previous, lanes, lanes, lanes, weights.data());
+    brain_bands_step(kind, bands, count);
     benchmark::ClobberMemory();
   }
   state.counters["ns_per_cell"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * lanes * brain_cell_count,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(brain_band_step)->ArgsProduct({{16, 8}, {1, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(brain_band_step)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

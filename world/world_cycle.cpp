@@ -31,14 +31,24 @@ std::uint8_t world_steer_pass(simulation& sim) {
   return result;
 }
 
+namespace {
+
+void weather_steps(void* context) {
+  world& w = *static_cast<world*>(context);
+  weather_step(w.report, w.weather);
+  weather_step(w.report, w.weather);
+}
+
+}  // namespace
+
 std::uint8_t world_step(simulation& sim) {
   world& w = sim.w;
   engine_values& engine = sim.engine;
 
-  // The brains step first, on the state the previous cycle left.
-  brains_cycle(w, engine.brain_mode, engine.workers);
-  weather_step(w.report, w.weather);
-  weather_step(w.report, w.weather);
+  // The brains step first, on the state the previous cycle left. The weather's two steps touch
+  // only the weather grid and the error list, which the pass never reads or writes, so the
+  // calling thread runs them while the workers step the brains.
+  brains_cycle(w, engine.brain_mode, engine.workers, {weather_steps, &w});
   land_clock_tick(w.report, w.land);
   beings_move(w);
   engine.deaths += beings_remove_dead(w);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "beings/being.h"
@@ -19,6 +22,7 @@
 #include "core/random.h"
 #include "files/world_file.h"
 #include "land/landscape.h"
+#include "land/weather_grid.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
 #include "world/world_cycle.h"
@@ -170,12 +174,14 @@ TEST_F(BrainPass, MatchesThePlainPassForEveryModeKernelAndThreadCount) {
   }
 }
 
-TEST_F(BrainPass, EachKernelStepsEveryBandWidthAsThePlainRule) {
-  // A band of 16, of 8 at either half, and rows narrower than the kernel (the last band of a
-  // store), each lane with its own triple: every lane comes out as its brain stepped alone.
-  // Triples of any size; small ones (value and previous weights below 2^15, which the AVX2
-  // kernel forms with 16-bit multiplies), the largest such among them; and small ones but for
-  // one lane just past the limit in each weight.
+TEST_F(BrainPass, EachKernelStepsEveryBandShapeAsThePlainRule) {
+  // One band of 8, narrower bands (the last band of a store), a single lane, and two or three
+  // bands side by side, a narrow one among them; with every lane stepping, with a band whose lanes
+  // are all held still, and with held-still lanes among stepped ones. Each lane has its own triple
+  // and comes out as its brain stepped alone, or untouched when held still. Triples of any size;
+  // small ones (value and previous weights below 2^15, which the AVX2 kernel forms with 16-bit
+  // multiplies), the largest such among them; and small ones but for one lane just past the limit
+  // in each weight.
   std::mt19937 generator(5);
   const auto triple_draw = [&](int sizes, std::uint32_t k, std::uint16_t t[3]) {
     t[0] = static_cast<std::uint16_t>(generator());
@@ -191,52 +197,89 @@ TEST_F(BrainPass, EachKernelStepsEveryBandWidthAsThePlainRule) {
       t[2] = static_cast<std::uint16_t>(generator() % 16384);
     }
   };
+  struct shape {
+    std::uint32_t strides[3];
+    std::uint32_t count;
+    std::uint32_t held[3];  // bit k: lane k of that band is held still
+  };
+  const shape shapes[] = {
+      {{8}, 1, {}},
+      {{5}, 1, {}},
+      {{2}, 1, {}},
+      {{1}, 1, {}},
+      {{8}, 1, {0x96}},
+      {{8, 8}, 2, {}},
+      {{8, 8}, 2, {0, 0xFF}},
+      {{8, 8}, 2, {0xFF, 0}},
+      {{8, 8}, 2, {0x21, 0x84}},
+      {{8, 2}, 2, {0, 0x2}},
+      {{8, 1}, 2, {}},
+      {{8, 3}, 2, {}},
+      {{2, 8}, 2, {0x1, 0x10}},
+      {{1, 8}, 2, {}},
+      {{8, 8, 8}, 3, {0, 0x40, 0}},
+      {{8, 8, 8}, 3, {0, 0, 0xFF}},
+      {{8, 8, 2}, 3, {}},
+      {{8, 8, 1}, 3, {0x3, 0, 0}},
+      {{8, 2, 8}, 3, {}},
+  };
   for (brain_kernel_kind kind : kernels_here()) {
-    for (std::uint32_t stride : {16u, 10u, 8u, 2u, 1u}) {
+    for (const shape& sh : shapes) {
       for (int sizes : {0, 1, 2}) {
-        const std::uint32_t width = stride > 8 ? 16 : 8;
-        const std::size_t half = std::size_t{stride} * 32768 + 64;
-        std::vector<std::uint8_t> band(2 * half);
-        for (std::uint8_t& cell : band) cell = static_cast<std::uint8_t>(generator());
-        std::vector<std::vector<std::uint8_t>> want(stride, std::vector<std::uint8_t>(grid_bytes));
-        brain_lane_weights weights[16];
-        for (std::uint32_t k = 0; k < 16; ++k) {
-          weights[k] = brain_lane_weights_still();
-          if (k >= stride) continue;
-          std::uint16_t t[3];
-          triple_draw(sizes, k, t);
-          const std::uint16_t c0 = t[0], c1 = t[1], c2 = t[2];
-          weights[k] = brain_lane_weights_make(c0, c1, c2);
-          for (std::uint32_t i = 0; i < 32768; ++i) {
-            want[k][i] = band[i * stride + k];
-            want[k][32768 + i] = band[half + i * stride + k];
+        std::vector<std::uint8_t> store[3];
+        std::vector<std::vector<std::uint8_t>> want[3];
+        brain_lane_weights weights[3][8];
+        brain_sweep_band bands[3];
+        for (std::uint32_t j = 0; j < sh.count; ++j) {
+          const std::uint32_t stride = sh.strides[j];
+          const std::size_t half = std::size_t{stride} * 32768 + 64;
+          store[j].resize(2 * half);
+          for (std::uint8_t& cell : store[j]) cell = static_cast<std::uint8_t>(generator());
+          want[j].assign(stride, std::vector<std::uint8_t>(grid_bytes));
+          for (std::uint32_t k = 0; k < 8; ++k) {
+            weights[j][k] = brain_lane_weights_still();
+            if (k >= stride) continue;
+            for (std::uint32_t i = 0; i < 32768; ++i) {
+              want[j][k][i] = store[j][i * stride + k];
+              want[j][k][32768 + i] = store[j][half + i * stride + k];
+            }
+            if ((sh.held[j] >> k & 1) != 0) continue;
+            std::uint16_t t[3];
+            triple_draw(sizes, k, t);
+            weights[j][k] = brain_lane_weights_make(t[0], t[1], t[2]);
+            naive_brain_step(want[j][k].data(), t[0], t[1], t[2]);
           }
-          naive_brain_step(want[k].data(), c0, c1, c2);
+          bands[j] = {store[j].data(), store[j].data() + half, stride, weights[j]};
         }
-        const std::vector<std::uint8_t> before = band;
-        brain_lanes_step(kind, band.data(), band.data() + half, stride, width,
-                         std::min(width, stride), weights);
-        for (std::uint32_t k = 0; k < stride; ++k) {
-          for (std::uint32_t i = 0; i < 32768; ++i) {
-            ASSERT_EQ(band[i * stride + k], want[k][i])
-                << "kernel " << int(kind) << " stride " << stride << " sizes " << sizes << " lane "
-                << k << " cell " << i;
-            ASSERT_EQ(band[half + i * stride + k], want[k][32768 + i])
-                << "kernel " << int(kind) << " stride " << stride << " sizes " << sizes << " lane "
-                << k << " cell " << i;
+        const std::vector<std::uint8_t> before[3] = {store[0], store[1], store[2]};
+        brain_bands_step(kind, bands, sh.count);
+        for (std::uint32_t j = 0; j < sh.count; ++j) {
+          const std::uint32_t stride = sh.strides[j];
+          const std::size_t half = std::size_t{stride} * 32768 + 64;
+          const std::string where =
+              "kernel " + std::to_string(int(kind)) + " strides " + std::to_string(sh.strides[0]) +
+              "," + std::to_string(sh.strides[1]) + "," + std::to_string(sh.strides[2]) +
+              " sizes " + std::to_string(sizes) + " band " + std::to_string(j);
+          for (std::uint32_t k = 0; k < stride; ++k) {
+            for (std::uint32_t i = 0; i < 32768; ++i) {
+              ASSERT_EQ(store[j][i * stride + k], want[j][k][i])
+                  << where << " lane " << k << " cell " << i;
+              ASSERT_EQ(store[j][half + i * stride + k], want[j][k][32768 + i])
+                  << where << " lane " << k << " previous cell " << i;
+            }
           }
-        }
-        // the pads after each half are only read
-        for (std::size_t at = std::size_t{stride} * 32768; at < half; ++at) {
-          ASSERT_EQ(band[at], before[at]) << at;
-          ASSERT_EQ(band[half + at], before[half + at]) << at;
+          // the pads after each half are only read
+          for (std::size_t at = std::size_t{stride} * 32768; at < half; ++at) {
+            ASSERT_EQ(store[j][at], before[j][at]) << where << " " << at;
+            ASSERT_EQ(store[j][half + at], before[j][half + at]) << where << " " << at;
+          }
         }
       }
     }
   }
 }
 
-// A saved world and every live brain after some hours of world time.
+// A saved world, every live brain and the weather after some hours of world time.
 std::vector<std::uint8_t> world_run(brain_workers* workers, std::uint32_t cycles) {
   simulation sim;
   sim.engine.workers = workers;
@@ -251,6 +294,9 @@ std::vector<std::uint8_t> world_run(brain_workers* workers, std::uint32_t cycles
     brain_grid_copy_out(sim.w, i, grid.data());
     out.insert(out.end(), grid.begin(), grid.end());
   }
+  // The weather steps beside the brain pass on the calling thread.
+  const auto* weather = reinterpret_cast<const std::uint8_t*>(sim.w.weather);
+  out.insert(out.end(), weather, weather + sizeof(weather_grid));
   world_release(sim);
   return out;
 }
@@ -296,6 +342,46 @@ TEST(BrainThreads, OneThreadStartsNoWorkerAndEveryUnitRunsOnce) {
     for (std::uint32_t job = 0; job < 300; ++job) want += u < 1 + job % 40 ? 1 : 0;
     EXPECT_EQ(c.runs[u], want) << "unit " << u;
   }
+}
+
+TEST(BrainThreads, AnOwnerHeldUpOnOneUnitLosesItsNextToTheOthers) {
+  // Participant 1 owns units 0 and 1 and takes 0 first, which cannot finish before unit 1 has
+  // run: only another thread taking unit 1 from its late owner ends the job. The beside work
+  // runs once on the caller.
+  brain_workers* workers = brain_workers_start(3);
+  ASSERT_NE(workers, nullptr);
+  ASSERT_EQ(brain_workers_threads(workers), 3u);
+  struct held_up {
+    std::atomic<bool> second_done{false};
+    std::atomic<bool> gave_up{false};
+    std::atomic<std::uint32_t> runs[3] = {};
+    std::atomic<std::uint32_t> beside{0};
+  };
+  for (std::uint32_t round = 0; round < 20; ++round) {
+    held_up h;
+    const std::uint8_t owners[3] = {1, 1, 2};
+    brain_job job{[](void* context, std::uint32_t unit) {
+                    held_up& h = *static_cast<held_up*>(context);
+                    if (unit == 0) {
+                      const auto until =
+                          std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                      while (!h.second_done.load() && std::chrono::steady_clock::now() < until) {
+                        std::this_thread::yield();
+                      }
+                      if (!h.second_done.load()) h.gave_up.store(true);
+                    }
+                    if (unit == 1) h.second_done.store(true);
+                    h.runs[unit].fetch_add(1);
+                  },
+                  &h, 3, owners};
+    job.beside = [](void* context) { static_cast<held_up*>(context)->beside.fetch_add(1); };
+    job.beside_context = &h;
+    brain_workers_run(workers, job);
+    EXPECT_FALSE(h.gave_up.load()) << "round " << round;
+    for (std::uint32_t u = 0; u < 3; ++u) EXPECT_EQ(h.runs[u].load(), 1u) << "unit " << u;
+    EXPECT_EQ(h.beside.load(), 1u);
+  }
+  brain_workers_stop(workers);
 }
 
 }  // namespace

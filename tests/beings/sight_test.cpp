@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "core/fixed_math.h"
 #include "island_fixture.h"
 
 namespace {
@@ -123,6 +125,40 @@ TEST_F(LineOfSight, TargetAcrossTheSeamIsSeenTheLongWay) {
   being_add(16300, 8000, 0);  // facing east, one cell short of the seam
   // 100 units east across the seam is location 16, which lies far to the west.
   EXPECT_EQ(line_of_sight(sim.w, 0, 16, 8000), 0);
+}
+
+TEST_F(LineOfSight, LooksAlongTheSamePointsAsTheLineWalkInEveryDirection) {
+  // On flat ground at 140 the eye line runs at 143: a cell raised above it blocks the look
+  // exactly when the cell is one of line_trace's points from the being's cell to the target's.
+  const point directions[] = {{7, 3}, {3, 7},  {-7, 3}, {-3, -7}, {7, -3},
+                              {5, 5}, {-6, 0}, {0, 6},  {-2, 9},  {9, -1}};
+  for (const point& d : directions) {
+    fill(140);
+    std::uint8_t facing = 0;  // the first facing with the target clearly ahead
+    while ((heading_x(facing) >> 9) * d.first + (heading_y(facing) >> 9) * d.second <= 0) {
+      ++facing;
+    }
+    being_add(100 * 64 + 32, 100 * 64 + 32, facing);
+    const std::int32_t tx = (100 + d.first) * 64 + 32;
+    const std::int32_t ty = (100 + d.second) * 64 + 32;
+    ASSERT_EQ(line_of_sight(sim.w, 0, tx, ty), 1) << d.first << "," << d.second;
+    point_log path;
+    line_trace(100, 100, d.first, d.second, line_walker{point_log_test, &path});
+    for (std::int32_t cx = 100 - 10; cx <= 100 + 10; ++cx) {
+      for (std::int32_t cy = 100 - 10; cy <= 100 + 10; ++cy) {
+        const point cell{cx, cy};
+        // The being's own cell and the target's set the eye line's ends, not a block.
+        if (cell == path.points.front() || cell == path.points.back()) continue;
+        const bool on_path =
+            std::find(path.points.begin(), path.points.end(), cell) != path.points.end();
+        cell_set(static_cast<std::uint32_t>(cx), static_cast<std::uint32_t>(cy), 144);
+        EXPECT_EQ(line_of_sight(sim.w, 0, tx, ty), on_path ? 0 : 1)
+            << "toward " << d.first << "," << d.second << " raised " << cx << "," << cy;
+        cell_set(static_cast<std::uint32_t>(cx), static_cast<std::uint32_t>(cy), 140);
+      }
+    }
+    sim.w.number_beings = 0;
+  }
 }
 
 // Two valleys at 140 with a ridge between them across column 12: eye and target at 143.

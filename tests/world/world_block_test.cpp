@@ -65,8 +65,9 @@ TEST_F(WorldAllocate, LaysOutTheRegionsAtTheirOffsets) {
   // the brain store follows the table, from the next 64-byte boundary, and ends in the block
   const std::size_t store_end = 337492 + 90 * 40 + std::size_t{90} * 65536;
   EXPECT_GE(world_block_bytes_used(sim), store_end);
-  // at most 63 bytes of alignment, and 128 bytes of spacing for each of the store's 6 bands
-  EXPECT_LE(world_block_bytes_used(sim), store_end + 63 + 6 * 128);
+  // at most 63 bytes of alignment, and 128 bytes of spacing for each of the store's 12 bands
+  // (of 8 regions, the last of 2)
+  EXPECT_LE(world_block_bytes_used(sim), store_end + 63 + 12 * 128);
   EXPECT_LE(world_block_bytes_used(sim), std::size_t{6291456});
   for (std::uint32_t i = 0; i < w.max_beings; ++i) EXPECT_EQ(w.beings[i].brain, i);
   // zero-filled: the views, the map and every brain hold nothing yet
