@@ -799,13 +799,19 @@ std::uint32_t narrow_stepping(const brain_sweep_band& band, brain_sweep_band& la
 
 // Called only when the processor has AVX2. Full bands first and at most one narrow one last,
 // of one or two lanes, go in sweeps whose chains overlap: a pair, then a part with the narrow
-// lanes beside it (a pair and a part side by side run short of registers); any other mix band
-// by band.
+// lanes beside it (a pair and a part side by side run short of registers); in any other mix
+// the first two bands go as a pair if both are full, the rest band by band.
 void bands_step_avx2(const brain_sweep_band* bands, std::uint32_t count) {
   std::uint32_t full = 0;
   while (full < count && band_full(bands[full])) ++full;
   if (full > 3 || count - full > 1 || (full < count && bands[full].stride > 2)) {
-    for (std::uint32_t j = 0; j < count; ++j) {
+    // Two full bands still go as a pair, which costs far less than each alone.
+    std::uint32_t j = 0;
+    if (full >= 2) {
+      avx2_group_with<true, false>(bands, 0);
+      j = 2;
+    }
+    for (; j < count; ++j) {
       const brain_sweep_band& band = bands[j];
       if (band_full(band) || band.stride <= 2) {
         bands_step_avx2(&band, 1);
