@@ -408,21 +408,21 @@ template <bool paired>
   }
   const __m256i others_first = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(others));
   const __m256i others_second = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(others, 1));
-  const auto store = [](std::uint8_t* at, __m256i left) {
-    const __m128i words =
-        _mm_packus_epi32(_mm256_castsi256_si128(left), _mm256_extracti128_si256(left, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(words, words));
-  };
-  s.left = _mm256_srli_epi32(
+  const __m256i first = _mm256_srli_epi32(
       _mm256_add_epi32(_mm256_mullo_epi32(s.neighbours, _mm256_add_epi32(s.left, others_first)),
                        rest_first),
       byte_shift);
-  store(here, s.left);
   s.left = _mm256_srli_epi32(
-      _mm256_add_epi32(_mm256_mullo_epi32(s.neighbours, _mm256_add_epi32(s.left, others_second)),
+      _mm256_add_epi32(_mm256_mullo_epi32(s.neighbours, _mm256_add_epi32(first, others_second)),
                        rest_second),
       byte_shift);
-  store(here + step, s.left);
+  // Both rows in one store, as no read of this step needs the first row from memory: fewer
+  // instructions beside the chain. The packs leave lanes 0-3 of both rows in the low half and
+  // lanes 4-7 in the high; the permute puts the bytes back in row order.
+  const __m256i words = _mm256_packus_epi32(first, s.left);
+  const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words),
+                                                    _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(here), _mm256_castsi256_si128(bytes));
 }
 
 template <bool paired>
@@ -799,13 +799,19 @@ std::uint32_t narrow_stepping(const brain_sweep_band& band, brain_sweep_band& la
 
 // Called only when the processor has AVX2. Full bands first and at most one narrow one last,
 // of one or two lanes, go in sweeps whose chains overlap: a pair, then a part with the narrow
-// lanes beside it (a pair and a part side by side run short of registers); any other mix band
-// by band.
+// lanes beside it (a pair and a part side by side run short of registers); in any other mix
+// the first two bands go as a pair if both are full, the rest band by band.
 void bands_step_avx2(const brain_sweep_band* bands, std::uint32_t count) {
   std::uint32_t full = 0;
   while (full < count && band_full(bands[full])) ++full;
   if (full > 3 || count - full > 1 || (full < count && bands[full].stride > 2)) {
-    for (std::uint32_t j = 0; j < count; ++j) {
+    // Two full bands still go as a pair, which costs far less than each alone.
+    std::uint32_t j = 0;
+    if (full >= 2) {
+      avx2_group_with<true, false>(bands, 0);
+      j = 2;
+    }
+    for (; j < count; ++j) {
       const brain_sweep_band& band = bands[j];
       if (band_full(band) || band.stride <= 2) {
         bands_step_avx2(&band, 1);

@@ -46,6 +46,6 @@ struct brain_sweep_band {
 };
 
 // One step of `count` bands (1 .. 3): full bands first and a narrow one last go in one sweep,
-// their chains through the cell before overlapping; other mixes band by band. A kind the
-// processor cannot run falls back to portable.
+// their chains through the cell before overlapping; in other mixes two full bands first still
+// go as a pair, the rest band by band. A kind the processor cannot run falls back to portable.
 void brain_bands_step(brain_kernel_kind kind, const brain_sweep_band* bands, std::uint32_t count);

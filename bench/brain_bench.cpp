@@ -82,8 +82,8 @@ BENCHMARK_CAPTURE(brains_cycle_world, naive, true)->Arg(22)->Arg(89)->Unit(bench
 namespace {
 
 // Bands of the store alone, as the pass groups them into units: full bands of eight brains in
-// lock-step, one to three of them, and the narrow last band of two brains, alone or beside
-// full ones; with each kernel.
+// lock-step, one to three of them, and the narrow last band of one, two or six brains, alone or
+// beside full ones; with each kernel.
 void brain_band_step(benchmark::State& state) {
   const auto full = static_cast<std::uint32_t>(state.range(0));
   const auto narrow = static_cast<std::uint32_t>(state.range(1));
@@ -119,7 +119,7 @@ void brain_band_step(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(brain_band_step)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 6}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

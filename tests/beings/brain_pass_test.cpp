@@ -221,6 +221,7 @@ TEST_F(BrainPass, EachKernelStepsEveryBandShapeAsThePlainRule) {
       {{8, 8, 8}, 3, {0, 0, 0xFF}},
       {{8, 8, 2}, 3, {}},
       {{8, 8, 1}, 3, {0x3, 0, 0}},
+      {{8, 8, 6}, 3, {0x10, 0, 0x4}},
       {{8, 2, 8}, 3, {}},
   };
   for (brain_kernel_kind kind : kernels_here()) {
