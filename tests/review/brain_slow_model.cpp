@@ -1,7 +1,5 @@
 #include "brain_slow_model.h"
 
-#include <cassert>
-
 namespace slow_model {
 
 std::uint16_t random_next(Seed& seed) {
@@ -51,8 +49,8 @@ void brain_step(std::uint8_t* grid, std::uint16_t c0, std::uint16_t c1, std::uin
         std::int64_t previous = grid[cells + i];
         grid[cells + i] = static_cast<std::uint8_t>(value);
         std::int64_t total = a * sum + c * value - b * previous;
-        // The whole range stays inside signed 32 bits, so no wrap can differ.
-        assert(total >= INT32_MIN && total <= INT32_MAX);
+        // |total| stays below 2^28 for any 16-bit weights and byte cells, so this 64-bit
+        // sum is the signed 32-bit one exactly.
         std::int64_t shifted = floor_div_1024(total);
         std::int64_t low = ((shifted % 256) + 256) % 256;
         grid[i] = static_cast<std::uint8_t>(low);

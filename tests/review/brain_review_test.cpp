@@ -1,0 +1,508 @@
+// The engine's brain pass held to the slow model in brain_slow_model.h, through the public
+// interfaces only: the single-grid step, the lane kernels, the whole pass on any number of
+// threads with each kernel, and the pass inside the world cycle.
+//
+// VELDMOOR_REVIEW_SCALE (a whole number, default 1) multiplies the random cases for a long
+// sweep by hand; the default runs in seconds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "beings/being.h"
+#include "beings/brain.h"
+#include "beings/brain_cells.h"
+#include "beings/brain_kernel.h"
+#include "beings/brain_workers.h"
+#include "land/landscape.h"
+#include "review/brain_slow_model.h"
+#include "world/simulation.h"
+#include "world/world_block.h"
+#include "world/world_cycle.h"
+#include "world/world_open.h"
+
+namespace {
+
+using bytes = std::vector<std::uint8_t>;
+constexpr std::size_t grid_size = slow_model::grid_bytes;
+
+std::uint32_t review_scale() {
+  const char* text = std::getenv("VELDMOOR_REVIEW_SCALE");
+  if (text == nullptr) return 1;
+  long value = std::strtol(text, nullptr, 10);
+  return value < 1 ? 1 : static_cast<std::uint32_t>(value);
+}
+
+std::vector<brain_kernel_kind> kernels_here() {
+  std::vector<brain_kernel_kind> kinds = {brain_kernel_kind::portable};
+  if (brain_kernel_runs(brain_kernel_kind::avx2)) kinds.push_back(brain_kernel_kind::avx2);
+  return kinds;
+}
+
+const char* kernel_name(brain_kernel_kind kind) {
+  return kind == brain_kernel_kind::avx2 ? "avx2" : "portable";
+}
+
+// The first byte where two grids differ, or -1.
+long first_difference(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (a[i] != b[i]) return static_cast<long>(i);
+  return -1;
+}
+
+std::string difference_text(const std::uint8_t* engine, const std::uint8_t* model,
+                            std::size_t count) {
+  long at = first_difference(engine, model, count);
+  if (at < 0) return "";
+  std::ostringstream out;
+  out << "first difference at byte " << at << " ("
+      << (at < slow_model::cells ? "current" : "previous") << " cell "
+      << (at % slow_model::cells) << "): engine " << int{engine[at]} << ", model "
+      << int{model[at]};
+  return out.str();
+}
+
+// Grid contents of several kinds: the rule's sums behave differently on each.
+enum class grid_kind : std::uint8_t { zero, uniform, sparse, saturated, halves_equal, low };
+
+void grid_fill(std::uint8_t* grid, grid_kind kind, std::mt19937& generator) {
+  std::uniform_int_distribution<int> byte(0, 255);
+  for (std::size_t i = 0; i < grid_size; ++i) {
+    switch (kind) {
+    case grid_kind::zero: grid[i] = 0; break;
+    case grid_kind::uniform: grid[i] = static_cast<std::uint8_t>(byte(generator)); break;
+    case grid_kind::sparse:
+      grid[i] = (generator() % 61 == 0) ? static_cast<std::uint8_t>(byte(generator)) : 0;
+      break;
+    case grid_kind::saturated:
+      grid[i] = (generator() % 3 == 0) ? 255 : static_cast<std::uint8_t>(250 + generator() % 6);
+      break;
+    case grid_kind::halves_equal:
+      grid[i] = i < static_cast<std::size_t>(slow_model::cells)
+                    ? static_cast<std::uint8_t>(byte(generator))
+                    : grid[i - slow_model::cells];
+      break;
+    case grid_kind::low: grid[i] = static_cast<std::uint8_t>(generator() % 4); break;
+    }
+  }
+}
+
+struct triple {
+  std::uint16_t c[3];
+};
+
+// Triples of every kind: the birth ones, the frozen one, all zero, the extremes and words at
+// and above 32768, where a signed 16-bit reading would go wrong, and the sums c1 + c2 that
+// leave 16 bits.
+const std::vector<triple>& fixed_triples() {
+  static const std::vector<triple> table = {
+      {{171, 0, 146}},       {{86, 501, 73}},       {{0, 1024, 0}},        {{0, 0, 0}},
+      {{1024, 0, 0}},        {{0, 0, 1024}},        {{65535, 65535, 65535}}, {{65535, 0, 0}},
+      {{0, 65535, 0}},       {{0, 0, 65535}},       {{32768, 32768, 32768}}, {{32767, 32769, 1}},
+      {{0, 1024, 1}},        {{1, 1024, 0}},        {{0, 1023, 0}},        {{40000, 30000, 50000}},
+      {{146, 65535, 65535}}, {{171, 1, 146}},       {{7, 32768, 32768}},   {{60000, 0, 60000}},
+  };
+  return table;
+}
+
+triple triple_random(std::mt19937& generator) {
+  triple t;
+  switch (generator() % 5) {
+  case 0:  // anywhere in 16 bits
+    for (auto& c : t.c) c = static_cast<std::uint16_t>(generator());
+    break;
+  case 1:  // at or above 32768
+    for (auto& c : t.c) c = static_cast<std::uint16_t>(32768 + generator() % 32768);
+    break;
+  case 2:  // small, like the birth triples
+    for (auto& c : t.c) c = static_cast<std::uint16_t>(generator() % 1100);
+    break;
+  case 3:  // near the frozen triple
+    t = triple{{static_cast<std::uint16_t>(generator() % 2),
+                static_cast<std::uint16_t>(1023 + generator() % 3),
+                static_cast<std::uint16_t>(generator() % 2)}};
+    break;
+  default:  // a fixed one
+    t = fixed_triples()[generator() % fixed_triples().size()];
+    break;
+  }
+  return t;
+}
+
+std::string triple_text(const triple& t) {
+  return "(" + std::to_string(t.c[0]) + ", " + std::to_string(t.c[1]) + ", " +
+         std::to_string(t.c[2]) + ")";
+}
+
+// The single-grid step, every grid kind against every fixed triple and random ones.
+TEST(brain_review, step_matches_the_model_on_every_kind_of_grid_and_triple) {
+  std::mt19937 generator(20261222);
+  std::vector<triple> triples = fixed_triples();
+  for (std::uint32_t n = 0; n < 40 * review_scale(); ++n)
+    triples.push_back(triple_random(generator));
+  const grid_kind kinds[] = {grid_kind::zero,      grid_kind::uniform,      grid_kind::sparse,
+                             grid_kind::saturated, grid_kind::halves_equal, grid_kind::low};
+  bytes start(grid_size), engine(grid_size), model(grid_size);
+  for (std::size_t t = 0; t < triples.size(); ++t) {
+    for (grid_kind kind : kinds) {
+      std::uint32_t grid_seed = static_cast<std::uint32_t>(t * 16 + static_cast<int>(kind));
+      std::mt19937 grid_generator(grid_seed);
+      grid_fill(start.data(), kind, grid_generator);
+      engine = start;
+      model = start;
+      const triple& k = triples[t];
+      // Two steps: the second reads the previous half the first one wrote.
+      for (int step = 0; step < 2; ++step) {
+        brain_step(engine.data(), k.c[0], k.c[1], k.c[2]);
+        slow_model::brain_step(model.data(), k.c[0], k.c[1], k.c[2]);
+        ASSERT_EQ(engine, model) << "triple " << triple_text(k) << ", grid kind "
+                                 << static_cast<int>(kind) << ", grid seed " << grid_seed
+                                 << ", step " << step << ": "
+                                 << difference_text(engine.data(), model.data(), grid_size);
+      }
+    }
+  }
+}
+
+// The sentences of the rule that a wrong sweep breaks, each shown on a hand-made grid.
+TEST(brain_review, step_reads_new_values_below_and_old_values_above) {
+  struct hand_case {
+    const char* what;
+    std::uint32_t lit;  // the one cell set to 255 in a zero grid
+    triple k;
+  };
+  const hand_case cases[] = {
+      {"awake triple from cell 0", 0, {{171, 0, 146}}},
+      {"awake triple from the last cell", 32767, {{171, 0, 146}}},
+      {"asleep triple from a row end", 31, {{86, 501, 73}}},
+      {"neighbours only from a plane corner", 1023 + 1024, {{1024, 0, 0}}},
+      {"high weights from the middle", 16400, {{65535, 65535, 65535}}},
+  };
+  bytes engine(grid_size), model(grid_size);
+  for (const hand_case& c : cases) {
+    std::fill(engine.begin(), engine.end(), 0);
+    engine[c.lit] = 255;
+    model = engine;
+    brain_step(engine.data(), c.k.c[0], c.k.c[1], c.k.c[2]);
+    slow_model::brain_step(model.data(), c.k.c[0], c.k.c[1], c.k.c[2]);
+    EXPECT_EQ(engine, model) << c.what << ": "
+                             << difference_text(engine.data(), model.data(), grid_size);
+  }
+  // The worked figures: from 255 at cell 0 with the awake triple, cell 0 becomes
+  // (146 * 255) >> 10 = 36, cell 1 sees that new 36 (171 * 36 >> 10 = 6), not 255.
+  std::fill(engine.begin(), engine.end(), 0);
+  engine[0] = 255;
+  brain_step(engine.data(), 171, 0, 146);
+  EXPECT_EQ(engine[0], 36);
+  EXPECT_EQ(engine[1], 6);
+  EXPECT_EQ(engine[32768], 255);
+  // A negative sum floors and wraps: value 0, previous 37 and weights (0, 0, 1024) give
+  // -37 * 1024 >> 10 = -37, stored as 219.
+  std::fill(engine.begin(), engine.end(), 0);
+  engine[32768 + 100] = 37;
+  brain_step(engine.data(), 0, 0, 1024);
+  EXPECT_EQ(engine[100], 219);
+}
+
+// The lane kernels: bands of 16, 8 and 1 lanes with lanes held still, bands not full, and
+// strides wider than the band, against the model lane by lane.
+TEST(brain_review, lane_kernels_step_each_lane_as_the_model_does) {
+  std::mt19937 generator(7);
+  const std::uint32_t widths[] = {16, 8, 1};
+  for (brain_kernel_kind kind : kernels_here()) {
+    for (std::uint32_t width : widths) {
+      for (std::uint32_t round = 0; round < 6 * review_scale(); ++round) {
+        const std::uint32_t owned = 1 + generator() % width;
+        const std::uint32_t stride = width + (round % 3 == 0 ? 0 : 16 * (generator() % 3));
+        const std::size_t half = std::size_t{slow_model::cells} * stride + width;
+        bytes current(half), previous(half);
+        std::vector<bytes> lanes(width, bytes(grid_size));
+        std::vector<triple> triples(width);
+        std::vector<bool> still(width);
+        std::vector<brain_lane_weights> weights(width);
+        for (std::uint32_t k = 0; k < width; ++k) {
+          grid_fill(lanes[k].data(), static_cast<grid_kind>(generator() % 6), generator);
+          triples[k] = triple_random(generator);
+          still[k] = k >= owned || generator() % 5 == 0;
+          weights[k] = still[k] ? brain_lane_weights_still()
+                                : brain_lane_weights_make(triples[k].c[0], triples[k].c[1],
+                                                          triples[k].c[2]);
+        }
+        // Whatever lies between the lanes and after the last row is noise the step must not
+        // mind, and must not write.
+        for (auto& b : current) b = static_cast<std::uint8_t>(generator());
+        for (auto& b : previous) b = static_cast<std::uint8_t>(generator());
+        for (std::uint32_t k = 0; k < width; ++k)
+          for (std::uint32_t i = 0; i < slow_model::cells; ++i) {
+            current[std::size_t{i} * stride + k] = lanes[k][i];
+            previous[std::size_t{i} * stride + k] = lanes[k][slow_model::cells + i];
+          }
+        const bytes current_before = current, previous_before = previous;
+        brain_lanes_step(kind, current.data(), previous.data(), stride, width, owned,
+                         weights.data());
+        for (std::uint32_t k = 0; k < width; ++k) {
+          bytes model = lanes[k];
+          if (!still[k])
+            slow_model::brain_step(model.data(), triples[k].c[0], triples[k].c[1],
+                                   triples[k].c[2]);
+          bytes engine(grid_size);
+          for (std::uint32_t i = 0; i < slow_model::cells; ++i) {
+            engine[i] = current[std::size_t{i} * stride + k];
+            engine[slow_model::cells + i] = previous[std::size_t{i} * stride + k];
+          }
+          ASSERT_EQ(engine, model) << kernel_name(kind) << " width " << width << " owned "
+                                   << owned << " stride " << stride << " lane " << k
+                                   << (still[k] ? " (still)" : "") << " triple "
+                                   << triple_text(triples[k]) << ": "
+                                   << difference_text(engine.data(), model.data(), grid_size);
+        }
+        // Bytes that belong to no lane stay as they were.
+        for (std::size_t at = 0; at < half; ++at) {
+          const bool lane_byte = at < std::size_t{slow_model::cells} * stride &&
+                                 at % stride < width;
+          if (lane_byte) continue;
+          ASSERT_EQ(current[at], current_before[at]) << kernel_name(kind) << " wrote byte " << at;
+          ASSERT_EQ(previous[at], previous_before[at]) << kernel_name(kind) << " wrote byte "
+                                                       << at;
+        }
+      }
+    }
+  }
+}
+
+// A world fixture for the pass: a zeroed block, an island of random land and sea, `count`
+// beings with random places, energy, speed, seeds, triples and grids; the regions shuffled
+// among all slots as compaction leaves them; every region, live or not, random.
+struct pass_world {
+  simulation sim;
+  std::vector<bytes> regions;  // the model's copy of every region
+  explicit pass_world() { world_allocate(sim); }
+  ~pass_world() { world_block_release(sim); }
+  pass_world(const pass_world&) = delete;
+  pass_world& operator=(const pass_world&) = delete;
+};
+
+void world_fill(pass_world& pw, std::uint32_t count, std::uint32_t seed) {
+  world& w = pw.sim.w;
+  std::mt19937 generator(seed);
+  std::uint8_t* heights = landscape_topography(*w.land);
+  for (std::uint32_t i = 0; i < map_cells; ++i)
+    heights[i] = static_cast<std::uint8_t>(generator() % 3 == 0 ? generator() % 128
+                                                                 : 128 + generator() % 128);
+  // Night mostly, so that the asleep triple and the water test both matter; day sometimes.
+  w.land->time = static_cast<std::uint16_t>(generator() % 4 == 0 ? 352 + generator() % 832
+                                                                 : generator() % 352);
+  w.number_beings = count;
+  std::vector<std::uint32_t> order(w.max_beings);
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) order[r] = r;
+  std::shuffle(order.begin(), order.end(), generator);
+  pw.regions.assign(w.max_beings, bytes(grid_size));
+  for (std::uint32_t i = 0; i < w.max_beings; ++i) {
+    being& b = w.beings[i];
+    b.location_x = static_cast<std::uint16_t>(generator() % 16384);
+    b.location_y = static_cast<std::uint16_t>(generator() % 16384);
+    b.facing = static_cast<std::uint8_t>(generator());
+    b.speed = static_cast<std::uint8_t>(generator() % 2 == 0 ? 0 : generator() % 40);
+    // Dead ones (energy 0) among the live slots too: the pass still visits them.
+    const std::uint32_t e = generator() % 8;
+    b.energy = static_cast<std::uint16_t>(e == 0 ? 0 : e < 3 ? generator() % 1280
+                                                             : 1280 + generator() % 3000);
+    b.id_number = static_cast<std::uint16_t>(generator());
+    b.seed.w[0] = static_cast<std::uint16_t>(generator() % 9 == 0 ? 0 : generator());
+    b.seed.w[1] = static_cast<std::uint16_t>(generator() % 9 == 0 ? 0 : generator());
+    for (int half = 0; half < 2; ++half) {
+      triple t = triple_random(generator);
+      for (int k = 0; k < 3; ++k) b.brain_state[3 * half + k] = t.c[k];
+    }
+    // Some beings fully frozen, some with one frozen triple.
+    if (generator() % 10 == 0) {
+      const std::uint16_t frozen[6] = {0, 1024, 0, 0, 1024, 0};
+      std::memcpy(b.brain_state, frozen, sizeof frozen);
+    }
+    b.brain = order[i];
+  }
+  for (std::uint32_t r = 0; r < w.max_beings; ++r)
+    grid_fill(pw.regions[r].data(), static_cast<grid_kind>(generator() % 6), generator);
+  for (std::uint32_t slot = 0; slot < w.max_beings; ++slot)
+    brain_grid_copy_in(w, slot, pw.regions[w.beings[slot].brain].data());
+}
+
+slow_model::Land model_land(const world& w) {
+  return slow_model::Land{landscape_topography(*w.land), w.land->time};
+}
+
+// One pass of the model over the beings of `w` as they stand, on the model's region copies.
+// Returns the model's beings (their seeds advanced).
+std::vector<slow_model::Being> model_pass(const world& w, std::vector<bytes>& regions,
+                                          std::uint8_t mode) {
+  std::vector<slow_model::Being> beings;
+  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
+    const being& b = w.beings[i];
+    slow_model::Being m{};
+    m.location_x = b.location_x;
+    m.location_y = b.location_y;
+    m.energy = b.energy;
+    m.speed = b.speed;
+    m.seed = slow_model::Seed{b.seed.w[0], b.seed.w[1]};
+    std::memcpy(m.brain_state, b.brain_state, sizeof m.brain_state);
+    m.grid = regions[b.brain].data();
+    beings.push_back(m);
+  }
+  slow_model::brains_cycle(model_land(w), beings, mode);
+  return beings;
+}
+
+std::string pass_text(std::uint32_t count, std::uint32_t seed, std::uint32_t mode,
+                      std::uint32_t threads, const char* kernel, std::uint32_t pass) {
+  std::ostringstream out;
+  out << count << " beings, world seed " << seed << ", mode " << mode << ", threads " << threads
+      << ", kernel " << kernel << ", pass " << pass;
+  return out.str();
+}
+
+// Compares every region and every live being's seed and record with the model.
+::testing::AssertionResult world_agrees(const world& w, const std::vector<bytes>& regions,
+                                        const std::vector<slow_model::Being>& model,
+                                        const std::vector<being>& records_before) {
+  bytes engine(grid_size);
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+    brain_region_copy_out(w, r, engine.data());
+    if (engine != regions[r]) {
+      std::uint32_t slot = 0;
+      while (slot < w.max_beings && w.beings[slot].brain != r) ++slot;
+      const being& b = w.beings[slot];
+      std::ostringstream out;
+      out << "region " << r << " (slot " << slot
+          << (slot < w.number_beings ? ", live" : ", empty") << ", awake triple "
+          << b.brain_state[0] << " " << b.brain_state[1] << " " << b.brain_state[2]
+          << ", asleep triple " << b.brain_state[3] << " " << b.brain_state[4] << " "
+          << b.brain_state[5] << "): "
+          << difference_text(engine.data(), regions[r].data(), grid_size);
+      return ::testing::AssertionFailure() << out.str();
+    }
+  }
+  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
+    const being& b = w.beings[i];
+    if (b.seed.w[0] != model[i].seed.w0 || b.seed.w[1] != model[i].seed.w1)
+      return ::testing::AssertionFailure()
+             << "slot " << i << " seed " << b.seed.w[0] << " " << b.seed.w[1] << ", model "
+             << model[i].seed.w0 << " " << model[i].seed.w1;
+  }
+  // Nothing of a record but the seed changes, live or not.
+  for (std::uint32_t i = 0; i < w.max_beings; ++i) {
+    being expected = records_before[i];
+    if (i < w.number_beings) expected.seed = w.beings[i].seed;
+    if (std::memcmp(&expected, &w.beings[i], sizeof(being)) != 0)
+      return ::testing::AssertionFailure() << "slot " << i << "'s record changed beyond its seed";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The whole pass: the table sizes around the bands of 16, every mode (3 and its neighbours,
+// and values beyond), 1, 2, 3 and 8 threads and the caller alone, each kernel; three passes in
+// a row, with the table changed between them as births, deaths and scripts change it.
+TEST(brain_review, pass_matches_the_model_on_every_table_mode_thread_count_and_kernel) {
+  const std::uint32_t counts[] = {0, 1, 15, 16, 17, 22, 66, 89, 90};
+  const std::uint8_t modes[] = {3, 2, 1, 0, 4, 255};
+  const std::uint32_t thread_counts[] = {0, 1, 2, 3, 8};  // 0: no workers record
+  pass_world pw;
+  world& w = pw.sim.w;
+  ASSERT_EQ(w.max_beings, 90u);
+  std::uint32_t case_number = 0;
+  for (brain_kernel_kind kind : kernels_here()) {
+    for (std::uint32_t threads : thread_counts) {
+      brain_workers* workers = threads == 0 ? nullptr : brain_workers_start(threads);
+      if (threads != 0) {
+        ASSERT_NE(workers, nullptr);
+        workers->kernel = kind;
+      }
+      // With no record the pass picks the best kernel itself; run that once only.
+      if (threads == 0 && kind != kernels_here().back()) continue;
+      for (std::uint32_t count : counts) {
+        for (std::uint32_t repeat = 0; repeat < review_scale(); ++repeat) {
+          const std::uint8_t mode = modes[(case_number + repeat) % std::size(modes)];
+          const std::uint32_t seed = 1000 * case_number + repeat;
+          ++case_number;
+          world_fill(pw, count, seed);
+          std::mt19937 changes(seed ^ 0x5eed);
+          for (std::uint32_t pass = 0; pass < 3; ++pass) {
+            const std::vector<being> before(w.beings, w.beings + w.max_beings);
+            std::vector<slow_model::Being> model = model_pass(w, pw.regions, mode);
+            brains_cycle(w, static_cast<brain_mode>(mode), workers);
+            ASSERT_TRUE(world_agrees(w, pw.regions, model, before))
+                << pass_text(count, seed, mode, threads, kernel_name(kind), pass);
+            // Between passes: a cell written as a script writes it, two slots' regions
+            // exchanged as compaction does, a being born into or lost from the table, and
+            // the clock moved so that beings wake or fall asleep.
+            if (w.number_beings > 0) {
+              const std::uint32_t slot = changes() % w.number_beings;
+              const std::uint32_t cell = changes() % slow_model::cells;
+              const auto value = static_cast<std::uint8_t>(changes());
+              brain_cell_write(w, slot, cell, value);
+              pw.regions[w.beings[slot].brain][cell] = value;
+            }
+            const std::uint32_t a = changes() % w.max_beings, b = changes() % w.max_beings;
+            std::swap(w.beings[a].brain, w.beings[b].brain);
+            if (changes() % 2 == 0 && w.number_beings + 1 < w.max_beings) {
+              ++w.number_beings;
+            } else if (w.number_beings > 0) {
+              --w.number_beings;
+            }
+            w.land->time = static_cast<std::uint16_t>((w.land->time + 347) % 1440);
+          }
+        }
+      }
+      brain_workers_stop(workers);
+    }
+  }
+}
+
+// The pass inside the world cycle: a world opened from a seed and run, its brains held to the
+// model cycle after cycle while beings are born, die and move down the table; each mode, on
+// the program's threads.
+TEST(brain_review, world_cycle_steps_the_brains_as_the_model_does) {
+  struct run_case {
+    std::uint32_t seed;
+    std::uint8_t mode;
+    std::uint32_t threads;
+    std::uint32_t cycles;
+  };
+  const run_case cases[] = {
+      {42, 3, 1, 24}, {42, 3, 3, 24}, {7, 2, 2, 12}, {7, 1, 8, 12}, {99, 0, 0, 6},
+  };
+  for (const run_case& c : cases) {
+    simulation sim;
+    ASSERT_NE(world_open(sim, open_mode::start, c.seed), nullptr);
+    sim.engine.brain_mode = static_cast<brain_mode>(c.mode);
+    sim.engine.workers = c.threads == 0 ? nullptr : brain_workers_start(c.threads);
+    world& w = sim.w;
+    std::vector<bytes> regions(w.max_beings, bytes(grid_size));
+    const std::uint32_t cycles = c.cycles * review_scale();
+    // Run part of a day first, so that the brains hold more than the first noise cells.
+    for (std::uint32_t cycle = 0; cycle < cycles; ++cycle) {
+      for (std::uint32_t r = 0; r < w.max_beings; ++r)
+        brain_region_copy_out(w, r, regions[r].data());
+      model_pass(w, regions, c.mode);
+      world_step(sim);
+      bytes engine(grid_size);
+      for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+        brain_region_copy_out(w, r, engine.data());
+        ASSERT_EQ(engine, regions[r])
+            << "world seed " << c.seed << ", mode " << int{c.mode} << ", threads " << c.threads
+            << ", cycle " << cycle << ", region " << r << ": "
+            << difference_text(engine.data(), regions[r].data(), grid_size);
+      }
+    }
+    brain_workers_stop(sim.engine.workers);
+    sim.engine.workers = nullptr;
+    world_release(sim);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#!/bin/bash
+# Builds the engine libraries of the source tree SOURCE in BUILD, compiles the brain review
+# (this folder) against them and runs it. Extra arguments go to the test program, e.g.
+# --gtest_filter=brain_review.pass*; VELDMOOR_REVIEW_SCALE=N widens the random sweep.
+#   usage: run_review.sh SOURCE BUILD [test arguments]
+set -euo pipefail
+source_tree=$(realpath "$1")
+build=$(realpath -m "$2")
+shift 2
+here=$(dirname "$(realpath "$0")")
+jobs=${REVIEW_JOBS:-2}
+mkdir -p "$build"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$source_tree" -B "$build" -G Ninja >"$build/configure.log"
+fi
+libraries=(world script files display beings land core)
+targets=()
+for l in "${libraries[@]}"; do targets+=("veldmoor_$l"); done
+cmake --build "$build" -j"$jobs" --target "${targets[@]}" >"$build/engine-build.log"
+archives=()
+for l in "${libraries[@]}"; do
+  if [ -f "$build/libveldmoor_$l.a" ]; then archives+=("$build/libveldmoor_$l.a"); fi
+done
+g++ -std=c++20 -O2 -g -Wall -Wextra -Werror -I"$source_tree" -I"$here/.." \
+  "$here/brain_slow_model.cpp" "$here/brain_review_test.cpp" \
+  -Wl,--start-group "${archives[@]}" -Wl,--end-group -lgtest -lgtest_main -pthread \
+  -o "$build/brain_review"
+"$build/brain_review" "$@"
