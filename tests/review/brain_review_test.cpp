@@ -62,9 +62,8 @@ std::string difference_text(const std::uint8_t* engine, const std::uint8_t* mode
   if (at < 0) return "";
   std::ostringstream out;
   out << "first difference at byte " << at << " ("
-      << (at < slow_model::cells ? "current" : "previous") << " cell "
-      << (at % slow_model::cells) << "): engine " << int{engine[at]} << ", model "
-      << int{model[at]};
+      << (at < slow_model::cells ? "current" : "previous") << " cell " << (at % slow_model::cells)
+      << "): engine " << int{engine[at]} << ", model " << int{model[at]};
   return out.str();
 }
 
@@ -75,20 +74,26 @@ void grid_fill(std::uint8_t* grid, grid_kind kind, std::mt19937& generator) {
   std::uniform_int_distribution<int> byte(0, 255);
   for (std::size_t i = 0; i < grid_size; ++i) {
     switch (kind) {
-    case grid_kind::zero: grid[i] = 0; break;
-    case grid_kind::uniform: grid[i] = static_cast<std::uint8_t>(byte(generator)); break;
-    case grid_kind::sparse:
-      grid[i] = (generator() % 61 == 0) ? static_cast<std::uint8_t>(byte(generator)) : 0;
-      break;
-    case grid_kind::saturated:
-      grid[i] = (generator() % 3 == 0) ? 255 : static_cast<std::uint8_t>(250 + generator() % 6);
-      break;
-    case grid_kind::halves_equal:
-      grid[i] = i < static_cast<std::size_t>(slow_model::cells)
-                    ? static_cast<std::uint8_t>(byte(generator))
-                    : grid[i - slow_model::cells];
-      break;
-    case grid_kind::low: grid[i] = static_cast<std::uint8_t>(generator() % 4); break;
+      case grid_kind::zero:
+        grid[i] = 0;
+        break;
+      case grid_kind::uniform:
+        grid[i] = static_cast<std::uint8_t>(byte(generator));
+        break;
+      case grid_kind::sparse:
+        grid[i] = (generator() % 61 == 0) ? static_cast<std::uint8_t>(byte(generator)) : 0;
+        break;
+      case grid_kind::saturated:
+        grid[i] = (generator() % 3 == 0) ? 255 : static_cast<std::uint8_t>(250 + generator() % 6);
+        break;
+      case grid_kind::halves_equal:
+        grid[i] = i < static_cast<std::size_t>(slow_model::cells)
+                      ? static_cast<std::uint8_t>(byte(generator))
+                      : grid[i - slow_model::cells];
+        break;
+      case grid_kind::low:
+        grid[i] = static_cast<std::uint8_t>(generator() % 4);
+        break;
     }
   }
 }
@@ -102,11 +107,11 @@ struct triple {
 // leave 16 bits.
 const std::vector<triple>& fixed_triples() {
   static const std::vector<triple> table = {
-      {{171, 0, 146}},       {{86, 501, 73}},       {{0, 1024, 0}},        {{0, 0, 0}},
-      {{1024, 0, 0}},        {{0, 0, 1024}},        {{65535, 65535, 65535}}, {{65535, 0, 0}},
-      {{0, 65535, 0}},       {{0, 0, 65535}},       {{32768, 32768, 32768}}, {{32767, 32769, 1}},
-      {{0, 1024, 1}},        {{1, 1024, 0}},        {{0, 1023, 0}},        {{40000, 30000, 50000}},
-      {{146, 65535, 65535}}, {{171, 1, 146}},       {{7, 32768, 32768}},   {{60000, 0, 60000}},
+      {{171, 0, 146}},       {{86, 501, 73}}, {{0, 1024, 0}},          {{0, 0, 0}},
+      {{1024, 0, 0}},        {{0, 0, 1024}},  {{65535, 65535, 65535}}, {{65535, 0, 0}},
+      {{0, 65535, 0}},       {{0, 0, 65535}}, {{32768, 32768, 32768}}, {{32767, 32769, 1}},
+      {{0, 1024, 1}},        {{1, 1024, 0}},  {{0, 1023, 0}},          {{40000, 30000, 50000}},
+      {{146, 65535, 65535}}, {{171, 1, 146}}, {{7, 32768, 32768}},     {{60000, 0, 60000}},
   };
   return table;
 }
@@ -114,23 +119,23 @@ const std::vector<triple>& fixed_triples() {
 triple triple_random(std::mt19937& generator) {
   triple t;
   switch (generator() % 5) {
-  case 0:  // anywhere in 16 bits
-    for (auto& c : t.c) c = static_cast<std::uint16_t>(generator());
-    break;
-  case 1:  // at or above 32768
-    for (auto& c : t.c) c = static_cast<std::uint16_t>(32768 + generator() % 32768);
-    break;
-  case 2:  // small, like the birth triples
-    for (auto& c : t.c) c = static_cast<std::uint16_t>(generator() % 1100);
-    break;
-  case 3:  // near the frozen triple
-    t = triple{{static_cast<std::uint16_t>(generator() % 2),
-                static_cast<std::uint16_t>(1023 + generator() % 3),
-                static_cast<std::uint16_t>(generator() % 2)}};
-    break;
-  default:  // a fixed one
-    t = fixed_triples()[generator() % fixed_triples().size()];
-    break;
+    case 0:  // anywhere in 16 bits
+      for (auto& c : t.c) c = static_cast<std::uint16_t>(generator());
+      break;
+    case 1:  // at or above 32768
+      for (auto& c : t.c) c = static_cast<std::uint16_t>(32768 + generator() % 32768);
+      break;
+    case 2:  // small, like the birth triples
+      for (auto& c : t.c) c = static_cast<std::uint16_t>(generator() % 1100);
+      break;
+    case 3:  // near the frozen triple
+      t = triple{{static_cast<std::uint16_t>(generator() % 2),
+                  static_cast<std::uint16_t>(1023 + generator() % 3),
+                  static_cast<std::uint16_t>(generator() % 2)}};
+      break;
+    default:  // a fixed one
+      t = fixed_triples()[generator() % fixed_triples().size()];
+      break;
   }
   return t;
 }
@@ -230,9 +235,9 @@ TEST(brain_review, lane_kernels_step_each_lane_as_the_model_does) {
           grid_fill(lanes[k].data(), static_cast<grid_kind>(generator() % 6), generator);
           triples[k] = triple_random(generator);
           still[k] = k >= owned || generator() % 5 == 0;
-          weights[k] = still[k] ? brain_lane_weights_still()
-                                : brain_lane_weights_make(triples[k].c[0], triples[k].c[1],
-                                                          triples[k].c[2]);
+          weights[k] =
+              still[k] ? brain_lane_weights_still()
+                       : brain_lane_weights_make(triples[k].c[0], triples[k].c[1], triples[k].c[2]);
         }
         // Whatever lies between the lanes and after the last row is noise the step must not
         // mind, and must not write.
@@ -249,27 +254,25 @@ TEST(brain_review, lane_kernels_step_each_lane_as_the_model_does) {
         for (std::uint32_t k = 0; k < width; ++k) {
           bytes model = lanes[k];
           if (!still[k])
-            slow_model::brain_step(model.data(), triples[k].c[0], triples[k].c[1],
-                                   triples[k].c[2]);
+            slow_model::brain_step(model.data(), triples[k].c[0], triples[k].c[1], triples[k].c[2]);
           bytes engine(grid_size);
           for (std::uint32_t i = 0; i < slow_model::cells; ++i) {
             engine[i] = current[std::size_t{i} * stride + k];
             engine[slow_model::cells + i] = previous[std::size_t{i} * stride + k];
           }
-          ASSERT_EQ(engine, model) << kernel_name(kind) << " width " << width << " owned "
-                                   << owned << " stride " << stride << " lane " << k
-                                   << (still[k] ? " (still)" : "") << " triple "
-                                   << triple_text(triples[k]) << ": "
-                                   << difference_text(engine.data(), model.data(), grid_size);
+          ASSERT_EQ(engine, model)
+              << kernel_name(kind) << " width " << width << " owned " << owned << " stride "
+              << stride << " lane " << k << (still[k] ? " (still)" : "") << " triple "
+              << triple_text(triples[k]) << ": "
+              << difference_text(engine.data(), model.data(), grid_size);
         }
         // Bytes that belong to no lane stay as they were.
         for (std::size_t at = 0; at < half; ++at) {
-          const bool lane_byte = at < std::size_t{slow_model::cells} * stride &&
-                                 at % stride < width;
+          const bool lane_byte =
+              at < std::size_t{slow_model::cells} * stride && at % stride < width;
           if (lane_byte) continue;
           ASSERT_EQ(current[at], current_before[at]) << kernel_name(kind) << " wrote byte " << at;
-          ASSERT_EQ(previous[at], previous_before[at]) << kernel_name(kind) << " wrote byte "
-                                                       << at;
+          ASSERT_EQ(previous[at], previous_before[at]) << kernel_name(kind) << " wrote byte " << at;
         }
       }
     }
@@ -292,12 +295,19 @@ void world_fill(pass_world& pw, std::uint32_t count, std::uint32_t seed) {
   world& w = pw.sim.w;
   std::mt19937 generator(seed);
   std::uint8_t* heights = landscape_topography(*w.land);
-  for (std::uint32_t i = 0; i < map_cells; ++i)
-    heights[i] = static_cast<std::uint8_t>(generator() % 3 == 0 ? generator() % 128
-                                                                 : 128 + generator() % 128);
-  // Night mostly, so that the asleep triple and the water test both matter; day sometimes.
-  w.land->time = static_cast<std::uint16_t>(generator() % 4 == 0 ? 352 + generator() % 832
-                                                                 : generator() % 352);
+  // Sea and land, the heights either side of the shore line often.
+  const std::uint8_t shore[] = {127, 128, 0, 255};
+  for (std::uint32_t i = 0; i < map_cells; ++i) {
+    const std::uint32_t pick = generator() % 6;
+    heights[i] = pick < 4 ? shore[pick] : static_cast<std::uint8_t>(generator());
+  }
+  // Night mostly, so that the asleep triple and the water test both matter; day sometimes;
+  // the minutes either side of dawn and dusk often.
+  const std::uint16_t edges[] = {351, 352, 1183, 1184, 0, 1439};
+  const std::uint32_t when = generator() % 8;
+  w.land->time = static_cast<std::uint16_t>(when < 3   ? generator() % 352
+                                            : when < 5 ? 352 + generator() % 832
+                                                       : edges[generator() % 6]);
   w.number_beings = count;
   std::vector<std::uint32_t> order(w.max_beings);
   for (std::uint32_t r = 0; r < w.max_beings; ++r) order[r] = r;
@@ -310,9 +320,11 @@ void world_fill(pass_world& pw, std::uint32_t count, std::uint32_t seed) {
     b.facing = static_cast<std::uint8_t>(generator());
     b.speed = static_cast<std::uint8_t>(generator() % 2 == 0 ? 0 : generator() % 40);
     // Dead ones (energy 0) among the live slots too: the pass still visits them.
+    const std::uint16_t energies[] = {0, 1279, 1280, 1, 65535};
     const std::uint32_t e = generator() % 8;
-    b.energy = static_cast<std::uint16_t>(e == 0 ? 0 : e < 3 ? generator() % 1280
-                                                             : 1280 + generator() % 3000);
+    b.energy = static_cast<std::uint16_t>(e < 3   ? energies[generator() % 5]
+                                          : e < 5 ? generator() % 1280
+                                                  : 1280 + generator() % 3000);
     b.id_number = static_cast<std::uint16_t>(generator());
     b.seed.w[0] = static_cast<std::uint16_t>(generator() % 9 == 0 ? 0 : generator());
     b.seed.w[1] = static_cast<std::uint16_t>(generator() % 9 == 0 ? 0 : generator());
@@ -378,12 +390,11 @@ std::string pass_text(std::uint32_t count, std::uint32_t seed, std::uint32_t mod
       while (slot < w.max_beings && w.beings[slot].brain != r) ++slot;
       const being& b = w.beings[slot];
       std::ostringstream out;
-      out << "region " << r << " (slot " << slot
-          << (slot < w.number_beings ? ", live" : ", empty") << ", awake triple "
-          << b.brain_state[0] << " " << b.brain_state[1] << " " << b.brain_state[2]
-          << ", asleep triple " << b.brain_state[3] << " " << b.brain_state[4] << " "
-          << b.brain_state[5] << "): "
-          << difference_text(engine.data(), regions[r].data(), grid_size);
+      out << "region " << r << " (slot " << slot << (slot < w.number_beings ? ", live" : ", empty")
+          << ", awake triple " << b.brain_state[0] << " " << b.brain_state[1] << " "
+          << b.brain_state[2] << ", asleep triple " << b.brain_state[3] << " " << b.brain_state[4]
+          << " " << b.brain_state[5]
+          << "): " << difference_text(engine.data(), regions[r].data(), grid_size);
       return ::testing::AssertionFailure() << out.str();
     }
   }
@@ -454,7 +465,8 @@ TEST(brain_review, pass_matches_the_model_on_every_table_mode_thread_count_and_k
             } else if (w.number_beings > 0) {
               --w.number_beings;
             }
-            w.land->time = static_cast<std::uint16_t>((w.land->time + 347) % 1440);
+            const std::uint16_t minutes[] = {351, 352, 1183, 1184, 0, 700};
+            w.land->time = minutes[changes() % 6];
           }
         }
       }

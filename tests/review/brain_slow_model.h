@@ -9,29 +9,29 @@
 
 namespace slow_model {
 
-constexpr int cells = 32768;     // current half; the previous half follows it
+constexpr int cells = 32768;  // current half; the previous half follows it
 constexpr int grid_bytes = 65536;
 
 struct Seed {
-    std::uint16_t w0;
-    std::uint16_t w1;
+  std::uint16_t w0;
+  std::uint16_t w1;
 };
 
 // The part of a being that the brain pass reads or writes.
 struct Being {
-    std::uint16_t location_x;
-    std::uint16_t location_y;
-    std::uint16_t energy;
-    std::uint8_t speed;
-    Seed seed;
-    std::uint16_t brain_state[6];
-    std::uint8_t* grid;  // 65536 bytes
+  std::uint16_t location_x;
+  std::uint16_t location_y;
+  std::uint16_t energy;
+  std::uint8_t speed;
+  Seed seed;
+  std::uint16_t brain_state[6];
+  std::uint8_t* grid;  // 65536 bytes
 };
 
 // The land facts the awake test needs.
 struct Land {
-    const std::uint8_t* topography;  // 256 x 256 heights, column + 256 * row
-    std::uint32_t time;              // minute of the day, 0..1439
+  const std::uint8_t* topography;  // 256 x 256 heights, column + 256 * row
+  std::uint32_t time;              // minute of the day, 0..1439
 };
 
 std::uint16_t random_next(Seed& seed);
