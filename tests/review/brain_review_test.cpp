@@ -20,6 +20,7 @@
 #include "beings/brain_cells.h"
 #include "beings/brain_kernel.h"
 #include "beings/brain_workers.h"
+#include "core/block_memory.h"
 #include "land/landscape.h"
 #include "review/brain_slow_model.h"
 #include "world/simulation.h"
@@ -224,15 +225,20 @@ TEST(brain_review, lane_kernels_step_each_lane_as_the_model_does) {
     for (std::uint32_t width : widths) {
       for (std::uint32_t round = 0; round < 6 * review_scale(); ++round) {
         const std::uint32_t owned = 1 + generator() % width;
-        const std::uint32_t stride = width + (round % 3 == 0 ? 0 : 16 * (generator() % 3));
+        // Rows as wide as the band, wider, or narrower (a last band of fewer lanes than the
+        // vector: the lanes past the row alias the next row's first ones and are held still).
+        std::uint32_t stride = width + (round % 3 == 0 ? 0 : 16 * (generator() % 3));
+        if (round % 3 == 2 && owned < width) stride = owned + generator() % (width - owned);
+        const std::uint32_t placed = stride < width ? stride : width;  // lanes with bytes
         const std::size_t half = std::size_t{slow_model::cells} * stride + width;
         bytes current(half), previous(half);
-        std::vector<bytes> lanes(width, bytes(grid_size));
+        std::vector<bytes> lanes(placed, bytes(grid_size));
         std::vector<triple> triples(width);
         std::vector<bool> still(width);
         std::vector<brain_lane_weights> weights(width);
         for (std::uint32_t k = 0; k < width; ++k) {
-          grid_fill(lanes[k].data(), static_cast<grid_kind>(generator() % 6), generator);
+          if (k < placed)
+            grid_fill(lanes[k].data(), static_cast<grid_kind>(generator() % 6), generator);
           triples[k] = triple_random(generator);
           still[k] = k >= owned || generator() % 5 == 0;
           weights[k] =
@@ -243,7 +249,7 @@ TEST(brain_review, lane_kernels_step_each_lane_as_the_model_does) {
         // mind, and must not write.
         for (auto& b : current) b = static_cast<std::uint8_t>(generator());
         for (auto& b : previous) b = static_cast<std::uint8_t>(generator());
-        for (std::uint32_t k = 0; k < width; ++k)
+        for (std::uint32_t k = 0; k < placed; ++k)
           for (std::uint32_t i = 0; i < slow_model::cells; ++i) {
             current[std::size_t{i} * stride + k] = lanes[k][i];
             previous[std::size_t{i} * stride + k] = lanes[k][slow_model::cells + i];
@@ -251,7 +257,7 @@ TEST(brain_review, lane_kernels_step_each_lane_as_the_model_does) {
         const bytes current_before = current, previous_before = previous;
         brain_lanes_step(kind, current.data(), previous.data(), stride, width, owned,
                          weights.data());
-        for (std::uint32_t k = 0; k < width; ++k) {
+        for (std::uint32_t k = 0; k < placed; ++k) {
           bytes model = lanes[k];
           if (!still[k])
             slow_model::brain_step(model.data(), triples[k].c[0], triples[k].c[1], triples[k].c[2]);
@@ -415,62 +421,96 @@ std::string pass_text(std::uint32_t count, std::uint32_t seed, std::uint32_t mod
   return ::testing::AssertionSuccess();
 }
 
-// The whole pass: the table sizes around the bands of 16, every mode (3 and its neighbours,
-// and values beyond), 1, 2, 3 and 8 threads and the caller alone, each kernel; three passes in
-// a row, with the table changed between them as births, deaths and scripts change it.
-TEST(brain_review, pass_matches_the_model_on_every_table_mode_thread_count_and_kernel) {
-  const std::uint32_t counts[] = {0, 1, 15, 16, 17, 22, 66, 89, 90};
+// Refuses blocks above `block_limit`, so that a world holds fewer slots and its last band of
+// regions is narrower.
+std::size_t block_limit = SIZE_MAX;
+void* limited_block(std::size_t size) {
+  return size > block_limit ? nullptr : std::malloc(size);
+}
+
+// Runs the pass three times in a row on each table size, checking each against the model, with
+// the table changed between passes as births, deaths, compaction and scripts change it.
+void pass_sweep(pass_world& pw, const std::vector<std::uint32_t>& counts, brain_kernel_kind kind,
+                std::uint32_t threads, std::uint32_t& case_number) {
   const std::uint8_t modes[] = {3, 2, 1, 0, 4, 255};
-  const std::uint32_t thread_counts[] = {0, 1, 2, 3, 8};  // 0: no workers record
-  pass_world pw;
   world& w = pw.sim.w;
-  ASSERT_EQ(w.max_beings, 90u);
-  std::uint32_t case_number = 0;
-  for (brain_kernel_kind kind : kernels_here()) {
-    for (std::uint32_t threads : thread_counts) {
-      brain_workers* workers = threads == 0 ? nullptr : brain_workers_start(threads);
-      if (threads != 0) {
-        ASSERT_NE(workers, nullptr);
-        workers->kernel = kind;
-      }
-      // With no record the pass picks the best kernel itself; run that once only.
-      if (threads == 0 && kind != kernels_here().back()) continue;
-      for (std::uint32_t count : counts) {
-        for (std::uint32_t repeat = 0; repeat < review_scale(); ++repeat) {
-          const std::uint8_t mode = modes[(case_number + repeat) % std::size(modes)];
-          const std::uint32_t seed = 1000 * case_number + repeat;
-          ++case_number;
-          world_fill(pw, count, seed);
-          std::mt19937 changes(seed ^ 0x5eed);
-          for (std::uint32_t pass = 0; pass < 3; ++pass) {
-            const std::vector<being> before(w.beings, w.beings + w.max_beings);
-            std::vector<slow_model::Being> model = model_pass(w, pw.regions, mode);
-            brains_cycle(w, static_cast<brain_mode>(mode), workers);
-            ASSERT_TRUE(world_agrees(w, pw.regions, model, before))
-                << pass_text(count, seed, mode, threads, kernel_name(kind), pass);
-            // Between passes: a cell written as a script writes it, two slots' regions
-            // exchanged as compaction does, a being born into or lost from the table, and
-            // the clock moved so that beings wake or fall asleep.
-            if (w.number_beings > 0) {
-              const std::uint32_t slot = changes() % w.number_beings;
-              const std::uint32_t cell = changes() % slow_model::cells;
-              const auto value = static_cast<std::uint8_t>(changes());
-              brain_cell_write(w, slot, cell, value);
-              pw.regions[w.beings[slot].brain][cell] = value;
-            }
-            const std::uint32_t a = changes() % w.max_beings, b = changes() % w.max_beings;
-            std::swap(w.beings[a].brain, w.beings[b].brain);
-            if (changes() % 2 == 0 && w.number_beings + 1 < w.max_beings) {
-              ++w.number_beings;
-            } else if (w.number_beings > 0) {
-              --w.number_beings;
-            }
-            const std::uint16_t minutes[] = {351, 352, 1183, 1184, 0, 700};
-            w.land->time = minutes[changes() % 6];
-          }
+  brain_workers* workers = threads == 0 ? nullptr : brain_workers_start(threads);
+  if (threads != 0) {
+    ASSERT_NE(workers, nullptr);
+    workers->kernel = kind;
+  }
+  for (std::uint32_t count : counts) {
+    for (std::uint32_t repeat = 0; repeat < review_scale(); ++repeat) {
+      const std::uint8_t mode = modes[case_number % std::size(modes)];
+      const std::uint32_t seed = 1000 * case_number + repeat;
+      ++case_number;
+      world_fill(pw, count, seed);
+      std::mt19937 changes(seed ^ 0x5eed);
+      for (std::uint32_t pass = 0; pass < 3; ++pass) {
+        const std::vector<being> before(w.beings, w.beings + w.max_beings);
+        std::vector<slow_model::Being> model = model_pass(w, pw.regions, mode);
+        brains_cycle(w, static_cast<brain_mode>(mode), workers);
+        ASSERT_TRUE(world_agrees(w, pw.regions, model, before))
+            << w.max_beings << " slots, "
+            << pass_text(count, seed, mode, threads, kernel_name(kind), pass);
+        // Between passes: a cell written as a script writes it, two slots' regions exchanged
+        // as compaction does, a being born into or lost from the table, and the clock moved
+        // so that beings wake or fall asleep.
+        if (w.number_beings > 0) {
+          const std::uint32_t slot = changes() % w.number_beings;
+          const std::uint32_t cell = changes() % slow_model::cells;
+          const auto value = static_cast<std::uint8_t>(changes());
+          brain_cell_write(w, slot, cell, value);
+          pw.regions[w.beings[slot].brain][cell] = value;
         }
+        const std::uint32_t a = changes() % w.max_beings, b = changes() % w.max_beings;
+        std::swap(w.beings[a].brain, w.beings[b].brain);
+        if (changes() % 2 == 0 && w.number_beings + 1 < w.max_beings) {
+          ++w.number_beings;
+        } else if (w.number_beings > 0) {
+          --w.number_beings;
+        }
+        const std::uint16_t minutes[] = {351, 352, 1183, 1184, 0, 700};
+        w.land->time = minutes[changes() % 6];
       }
-      brain_workers_stop(workers);
+    }
+  }
+  brain_workers_stop(workers);
+}
+
+// The whole pass: the table sizes around the bands of 16, in blocks of 90, 66 and 48 slots;
+// every mode (3 and its neighbours, and values beyond); 1, 2, 3 and 8 threads and the caller
+// alone; each kernel.
+TEST(brain_review, pass_matches_the_model_on_every_table_mode_thread_count_and_kernel) {
+  struct block_case {
+    std::size_t limit;
+    std::uint32_t slots;
+    std::vector<std::uint32_t> thread_counts;  // 0: no workers record
+  };
+  const block_case blocks[] = {
+      {SIZE_MAX, 90, {0, 1, 2, 3, 8}},
+      {6291456 * 3 / 4, 66, {1, 3}},
+      {6291456 * 9 / 16, 48, {2, 8}},
+  };
+  const std::uint32_t counts_all[] = {0, 1, 15, 16, 17, 22, 32, 33, 47, 48, 65, 66, 89, 90};
+  std::uint32_t case_number = 0;
+  for (const block_case& block : blocks) {
+    block_limit = block.limit;
+    block_allocator_set(limited_block);
+    pass_world pw;
+    block_allocator_set(nullptr);
+    ASSERT_EQ(pw.sim.w.max_beings, block.slots);
+    std::vector<std::uint32_t> counts;
+    for (std::uint32_t c : counts_all)
+      if (c <= block.slots && (block.slots == 90 || c % 16 <= 2 || c + 2 >= block.slots))
+        counts.push_back(c);
+    for (brain_kernel_kind kind : kernels_here()) {
+      for (std::uint32_t threads : block.thread_counts) {
+        // With no record the pass picks the best kernel itself; run that once only.
+        if (threads == 0 && kind != kernels_here().back()) continue;
+        pass_sweep(pw, counts, kind, threads, case_number);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
     }
   }
 }
@@ -515,6 +555,30 @@ TEST(brain_review, world_cycle_steps_the_brains_as_the_model_does) {
     sim.engine.workers = nullptr;
     world_release(sim);
   }
+}
+
+// The mode is not part of a world: opening another one keeps it, and the next cycle uses it.
+TEST(brain_review, mode_survives_opening_another_world) {
+  simulation sim;
+  ASSERT_NE(world_open(sim, open_mode::start, 5), nullptr);
+  sim.engine.brain_mode = brain_mode::damped;
+  ASSERT_NE(world_open(sim, open_mode::fresh, 6), nullptr);
+  EXPECT_EQ(sim.engine.brain_mode, brain_mode::damped);
+  world& w = sim.w;
+  std::vector<bytes> regions(w.max_beings, bytes(grid_size));
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+    brain_region_copy_out(w, r, regions[r].data());
+    EXPECT_EQ(std::count(regions[r].begin(), regions[r].end(), 0), 65536) << "region " << r;
+  }
+  model_pass(w, regions, 1);
+  world_step(sim);
+  bytes engine(grid_size);
+  for (std::uint32_t r = 0; r < w.max_beings; ++r) {
+    brain_region_copy_out(w, r, engine.data());
+    ASSERT_EQ(engine, regions[r]) << "region " << r << ": "
+                                  << difference_text(engine.data(), regions[r].data(), grid_size);
+  }
+  world_release(sim);
 }
 
 }  // namespace
