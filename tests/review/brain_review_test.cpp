@@ -1,6 +1,8 @@
 // The engine's brain pass held to the slow model in brain_slow_model.h, through the public
-// interfaces only: the single-grid step, the lane kernels, the whole pass on any number of
-// threads with each kernel, and the pass inside the world cycle.
+// interfaces only: the single-grid step, the whole pass on any number of threads with each
+// kernel, and the pass inside the world cycle. The kernels' own interface changes with the
+// store's layout, so their checks live beside this file (*_review.cc) and the review script
+// builds the one that fits the tree it is given.
 //
 // VELDMOOR_REVIEW_SCALE (a whole number, default 1) multiplies the random cases for a long
 // sweep by hand; the default runs in seconds.
@@ -23,6 +25,7 @@
 #include "core/block_memory.h"
 #include "land/landscape.h"
 #include "review/brain_slow_model.h"
+#include "review/review_cases.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
 #include "world/world_cycle.h"
@@ -30,121 +33,7 @@
 
 namespace {
 
-using bytes = std::vector<std::uint8_t>;
-constexpr std::size_t grid_size = slow_model::grid_bytes;
-
-std::uint32_t review_scale() {
-  const char* text = std::getenv("VELDMOOR_REVIEW_SCALE");
-  if (text == nullptr) return 1;
-  long value = std::strtol(text, nullptr, 10);
-  return value < 1 ? 1 : static_cast<std::uint32_t>(value);
-}
-
-std::vector<brain_kernel_kind> kernels_here() {
-  std::vector<brain_kernel_kind> kinds = {brain_kernel_kind::portable};
-  if (brain_kernel_runs(brain_kernel_kind::avx2)) kinds.push_back(brain_kernel_kind::avx2);
-  return kinds;
-}
-
-const char* kernel_name(brain_kernel_kind kind) {
-  return kind == brain_kernel_kind::avx2 ? "avx2" : "portable";
-}
-
-// The first byte where two grids differ, or -1.
-long first_difference(const std::uint8_t* a, const std::uint8_t* b, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (a[i] != b[i]) return static_cast<long>(i);
-  return -1;
-}
-
-std::string difference_text(const std::uint8_t* engine, const std::uint8_t* model,
-                            std::size_t count) {
-  long at = first_difference(engine, model, count);
-  if (at < 0) return "";
-  std::ostringstream out;
-  out << "first difference at byte " << at << " ("
-      << (at < slow_model::cells ? "current" : "previous") << " cell " << (at % slow_model::cells)
-      << "): engine " << int{engine[at]} << ", model " << int{model[at]};
-  return out.str();
-}
-
-// Grid contents of several kinds: the rule's sums behave differently on each.
-enum class grid_kind : std::uint8_t { zero, uniform, sparse, saturated, halves_equal, low };
-
-void grid_fill(std::uint8_t* grid, grid_kind kind, std::mt19937& generator) {
-  std::uniform_int_distribution<int> byte(0, 255);
-  for (std::size_t i = 0; i < grid_size; ++i) {
-    switch (kind) {
-      case grid_kind::zero:
-        grid[i] = 0;
-        break;
-      case grid_kind::uniform:
-        grid[i] = static_cast<std::uint8_t>(byte(generator));
-        break;
-      case grid_kind::sparse:
-        grid[i] = (generator() % 61 == 0) ? static_cast<std::uint8_t>(byte(generator)) : 0;
-        break;
-      case grid_kind::saturated:
-        grid[i] = (generator() % 3 == 0) ? 255 : static_cast<std::uint8_t>(250 + generator() % 6);
-        break;
-      case grid_kind::halves_equal:
-        grid[i] = i < static_cast<std::size_t>(slow_model::cells)
-                      ? static_cast<std::uint8_t>(byte(generator))
-                      : grid[i - slow_model::cells];
-        break;
-      case grid_kind::low:
-        grid[i] = static_cast<std::uint8_t>(generator() % 4);
-        break;
-    }
-  }
-}
-
-struct triple {
-  std::uint16_t c[3];
-};
-
-// Triples of every kind: the birth ones, the frozen one, all zero, the extremes and words at
-// and above 32768, where a signed 16-bit reading would go wrong, and the sums c1 + c2 that
-// leave 16 bits.
-const std::vector<triple>& fixed_triples() {
-  static const std::vector<triple> table = {
-      {{171, 0, 146}},       {{86, 501, 73}}, {{0, 1024, 0}},          {{0, 0, 0}},
-      {{1024, 0, 0}},        {{0, 0, 1024}},  {{65535, 65535, 65535}}, {{65535, 0, 0}},
-      {{0, 65535, 0}},       {{0, 0, 65535}}, {{32768, 32768, 32768}}, {{32767, 32769, 1}},
-      {{0, 1024, 1}},        {{1, 1024, 0}},  {{0, 1023, 0}},          {{40000, 30000, 50000}},
-      {{146, 65535, 65535}}, {{171, 1, 146}}, {{7, 32768, 32768}},     {{60000, 0, 60000}},
-  };
-  return table;
-}
-
-triple triple_random(std::mt19937& generator) {
-  triple t;
-  switch (generator() % 5) {
-    case 0:  // anywhere in 16 bits
-      for (auto& c : t.c) c = static_cast<std::uint16_t>(generator());
-      break;
-    case 1:  // at or above 32768
-      for (auto& c : t.c) c = static_cast<std::uint16_t>(32768 + generator() % 32768);
-      break;
-    case 2:  // small, like the birth triples
-      for (auto& c : t.c) c = static_cast<std::uint16_t>(generator() % 1100);
-      break;
-    case 3:  // near the frozen triple
-      t = triple{{static_cast<std::uint16_t>(generator() % 2),
-                  static_cast<std::uint16_t>(1023 + generator() % 3),
-                  static_cast<std::uint16_t>(generator() % 2)}};
-      break;
-    default:  // a fixed one
-      t = fixed_triples()[generator() % fixed_triples().size()];
-      break;
-  }
-  return t;
-}
-
-std::string triple_text(const triple& t) {
-  return "(" + std::to_string(t.c[0]) + ", " + std::to_string(t.c[1]) + ", " +
-         std::to_string(t.c[2]) + ")";
-}
+using namespace review;
 
 // The single-grid step, every grid kind against every fixed triple and random ones.
 TEST(brain_review, step_matches_the_model_on_every_kind_of_grid_and_triple) {
@@ -214,75 +103,6 @@ TEST(brain_review, step_reads_new_values_below_and_old_values_above) {
   engine[32768 + 100] = 37;
   brain_step(engine.data(), 0, 0, 1024);
   EXPECT_EQ(engine[100], 219);
-}
-
-// The lane kernels: bands of 16, 8 and 1 lanes with lanes held still, bands not full, and
-// strides wider than the band, against the model lane by lane.
-TEST(brain_review, lane_kernels_step_each_lane_as_the_model_does) {
-  std::mt19937 generator(7);
-  const std::uint32_t widths[] = {16, 8, 1};
-  for (brain_kernel_kind kind : kernels_here()) {
-    for (std::uint32_t width : widths) {
-      for (std::uint32_t round = 0; round < 6 * review_scale(); ++round) {
-        const std::uint32_t owned = 1 + generator() % width;
-        // Rows as wide as the band, wider, or narrower (a last band of fewer lanes than the
-        // vector: the lanes past the row alias the next row's first ones and are held still).
-        std::uint32_t stride = width + (round % 3 == 0 ? 0 : 16 * (generator() % 3));
-        if (round % 3 == 2 && owned < width) stride = owned + generator() % (width - owned);
-        const std::uint32_t placed = stride < width ? stride : width;  // lanes with bytes
-        const std::size_t half = std::size_t{slow_model::cells} * stride + width;
-        bytes current(half), previous(half);
-        std::vector<bytes> lanes(placed, bytes(grid_size));
-        std::vector<triple> triples(width);
-        std::vector<bool> still(width);
-        std::vector<brain_lane_weights> weights(width);
-        for (std::uint32_t k = 0; k < width; ++k) {
-          if (k < placed)
-            grid_fill(lanes[k].data(), static_cast<grid_kind>(generator() % 6), generator);
-          triples[k] = triple_random(generator);
-          still[k] = k >= owned || generator() % 5 == 0;
-          weights[k] =
-              still[k] ? brain_lane_weights_still()
-                       : brain_lane_weights_make(triples[k].c[0], triples[k].c[1], triples[k].c[2]);
-        }
-        // Whatever lies between the lanes and after the last row is noise the step must not
-        // mind, and must not write.
-        for (auto& b : current) b = static_cast<std::uint8_t>(generator());
-        for (auto& b : previous) b = static_cast<std::uint8_t>(generator());
-        for (std::uint32_t k = 0; k < placed; ++k)
-          for (std::uint32_t i = 0; i < slow_model::cells; ++i) {
-            current[std::size_t{i} * stride + k] = lanes[k][i];
-            previous[std::size_t{i} * stride + k] = lanes[k][slow_model::cells + i];
-          }
-        const bytes current_before = current, previous_before = previous;
-        brain_lanes_step(kind, current.data(), previous.data(), stride, width, owned,
-                         weights.data());
-        for (std::uint32_t k = 0; k < placed; ++k) {
-          bytes model = lanes[k];
-          if (!still[k])
-            slow_model::brain_step(model.data(), triples[k].c[0], triples[k].c[1], triples[k].c[2]);
-          bytes engine(grid_size);
-          for (std::uint32_t i = 0; i < slow_model::cells; ++i) {
-            engine[i] = current[std::size_t{i} * stride + k];
-            engine[slow_model::cells + i] = previous[std::size_t{i} * stride + k];
-          }
-          ASSERT_EQ(engine, model)
-              << kernel_name(kind) << " width " << width << " owned " << owned << " stride "
-              << stride << " lane " << k << (still[k] ? " (still)" : "") << " triple "
-              << triple_text(triples[k]) << ": "
-              << difference_text(engine.data(), model.data(), grid_size);
-        }
-        // Bytes that belong to no lane stay as they were.
-        for (std::size_t at = 0; at < half; ++at) {
-          const bool lane_byte =
-              at < std::size_t{slow_model::cells} * stride && at % stride < width;
-          if (lane_byte) continue;
-          ASSERT_EQ(current[at], current_before[at]) << kernel_name(kind) << " wrote byte " << at;
-          ASSERT_EQ(previous[at], previous_before[at]) << kernel_name(kind) << " wrote byte " << at;
-        }
-      }
-    }
-  }
 }
 
 // A world fixture for the pass: a zeroed block, an island of random land and sea, `count`
@@ -493,6 +313,7 @@ TEST(brain_review, pass_matches_the_model_on_every_table_mode_thread_count_and_k
       {6291456 * 9 / 16, 48, {2, 8}},
   };
   const std::uint32_t counts_all[] = {0, 1, 15, 16, 17, 22, 32, 33, 47, 48, 65, 66, 89, 90};
+  // The long sweep adds every table size from 0 to the slots.
   std::uint32_t case_number = 0;
   for (const block_case& block : blocks) {
     block_limit = block.limit;
@@ -504,13 +325,91 @@ TEST(brain_review, pass_matches_the_model_on_every_table_mode_thread_count_and_k
     for (std::uint32_t c : counts_all)
       if (c <= block.slots && (block.slots == 90 || c % 16 <= 2 || c + 2 >= block.slots))
         counts.push_back(c);
+    if (review_scale() > 1) {
+      counts.clear();
+      for (std::uint32_t c = 0; c <= block.slots; ++c) counts.push_back(c);
+    }
+    // The quick run takes every table size on one thread and a few on the others; a long
+    // sweep (VELDMOOR_REVIEW_SCALE above 1) takes them all everywhere.
+    std::vector<std::uint32_t> few;
+    for (std::uint32_t c : counts)
+      if (c == 0 || c == 17 || c == 66 || c == block.slots) few.push_back(c);
     for (brain_kernel_kind kind : kernels_here()) {
       for (std::uint32_t threads : block.thread_counts) {
         // With no record the pass picks the best kernel itself; run that once only.
         if (threads == 0 && kind != kernels_here().back()) continue;
-        pass_sweep(pw, counts, kind, threads, case_number);
+        const bool all = review_scale() > 1 || threads == block.thread_counts.front() ||
+                         (block.slots == 90 && threads == 1);
+        pass_sweep(pw, all ? counts : few, kind, threads, case_number);
         if (::testing::Test::HasFatalFailure()) return;
       }
+    }
+  }
+}
+
+// Live brains placed on chosen lanes of the store: only one half of a band, only the tail of
+// the last (narrow) band, one lane alone, every other lane; the other regions belong to empty
+// slots or frozen beings, so whole halves of bands are held still.
+TEST(brain_review, pass_matches_the_model_whichever_lanes_the_live_brains_hold) {
+  struct layout_case {
+    const char* what;
+    std::vector<std::uint32_t> regions;  // held by the live slots, in slot order
+    bool frozen_rest;                    // the other slots live too, but frozen
+  };
+  auto range = [](std::uint32_t first, std::uint32_t end) {
+    std::vector<std::uint32_t> r;
+    for (std::uint32_t k = first; k < end; ++k) r.push_back(k);
+    return r;
+  };
+  std::vector<std::uint32_t> alternate;
+  for (std::uint32_t k = 1; k < 90; k += 2) alternate.push_back(k);
+  const std::vector<std::uint32_t> tail = {89, 88};
+  const layout_case cases[] = {
+      {"upper half of band 0", range(8, 16), false},
+      {"lower half of band 2", range(32, 40), false},
+      {"tail of the last band", tail, false},
+      {"last region alone", {89}, false},
+      {"first region alone", {0}, false},
+      {"upper half of the last band, the rest frozen", range(88, 90), true},
+      {"every other lane", alternate, false},
+      {"band 1 whole, reversed",
+       {31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16},
+       false},
+  };
+  pass_world pw;
+  world& w = pw.sim.w;
+  ASSERT_EQ(w.max_beings, 90u);
+  std::uint32_t seed = 500;
+  for (brain_kernel_kind kind : kernels_here()) {
+    for (std::uint32_t threads : {1u, 3u}) {
+      brain_workers* workers = brain_workers_start(threads);
+      ASSERT_NE(workers, nullptr);
+      workers->kernel = kind;
+      for (const layout_case& c : cases) {
+        world_fill(pw, 0, ++seed);
+        std::vector<std::uint32_t> order = c.regions;
+        for (std::uint32_t r = 0; r < w.max_beings; ++r)
+          if (std::find(c.regions.begin(), c.regions.end(), r) == c.regions.end())
+            order.push_back(r);
+        for (std::uint32_t slot = 0; slot < w.max_beings; ++slot)
+          w.beings[slot].brain = order[slot];
+        w.number_beings = static_cast<std::uint32_t>(c.regions.size());
+        if (c.frozen_rest) {
+          const std::uint16_t frozen[6] = {0, 1024, 0, 0, 1024, 0};
+          for (std::uint32_t slot = w.number_beings; slot < w.max_beings - 1; ++slot)
+            std::memcpy(w.beings[slot].brain_state, frozen, sizeof frozen);
+          w.number_beings = w.max_beings - 1;
+        }
+        for (std::uint8_t mode : {std::uint8_t{3}, std::uint8_t{2}}) {
+          const std::vector<being> before(w.beings, w.beings + w.max_beings);
+          std::vector<slow_model::Being> model = model_pass(w, pw.regions, mode);
+          brains_cycle(w, static_cast<brain_mode>(mode), workers);
+          ASSERT_TRUE(world_agrees(w, pw.regions, model, before))
+              << c.what << ": "
+              << pass_text(w.number_beings, seed, mode, threads, kernel_name(kind), 0);
+        }
+      }
+      brain_workers_stop(workers);
     }
   }
 }

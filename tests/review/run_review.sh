@@ -21,8 +21,19 @@ archives=()
 for l in "${libraries[@]}"; do
   if [ -f "$build/libveldmoor_$l.a" ]; then archives+=("$build/libveldmoor_$l.a"); fi
 done
+# The kernels' interface follows the store's layout; check the one this tree has.
+kernel_checks=()
+if grep -q "void brain_lanes_step" "$source_tree/beings/brain_kernel.h"; then
+  kernel_checks+=("$here/lanes_step_review.cc")
+fi
+if grep -q "void brain_bands_step" "$source_tree/beings/brain_kernel.h"; then
+  kernel_checks+=("$here/bands_step_review.cc")
+fi
+if [ ${#kernel_checks[@]} -eq 0 ]; then
+  echo "run_review.sh: no kernel check fits $source_tree/beings/brain_kernel.h" >&2
+fi
 g++ -std=c++20 -O2 -g -Wall -Wextra -Werror -I"$source_tree" -I"$here/.." \
-  "$here/brain_slow_model.cpp" "$here/brain_review_test.cpp" \
+  "$here/brain_slow_model.cpp" "$here/brain_review_test.cpp" "${kernel_checks[@]}" \
   -Wl,--start-group "${archives[@]}" -Wl,--end-group -lgtest -lgtest_main -pthread \
   -o "$build/brain_review"
 "$build/brain_review" "$@"
