@@ -104,10 +104,11 @@ TEST(brain_review, band_kernels_step_each_lane_as_the_model_does) {
         ASSERT_TRUE(band_agrees(memory[0], current0, previous0))
             << kernel_name(kind) << ", " << c.count << " bands of strides " << c.strides[0]
             << " and " << c.strides[1] << ", first band";
-        if (c.count == 2)
+        if (c.count == 2) {
           ASSERT_TRUE(band_agrees(memory[1], current1, previous1))
               << kernel_name(kind) << ", 2 bands of strides " << c.strides[0] << " and "
               << c.strides[1] << ", second band";
+        }
       }
     }
   }

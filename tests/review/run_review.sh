@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds the engine libraries of the source tree SOURCE in BUILD, compiles the brain review
 # (this folder) against them and runs it. Extra arguments go to the test program, e.g.
-# --gtest_filter=brain_review.pass*; VELDMOOR_REVIEW_SCALE=N widens the random sweep.
+# --gtest_filter=brain_review.pass*; VELDMOOR_REVIEW_SCALE=N widens the random sweep, and
+# REVIEW_SANITIZE=1 builds the engine and the review with ASan and UBSan.
 #   usage: run_review.sh SOURCE BUILD [test arguments]
 set -euo pipefail
 source_tree=$(realpath "$1")
@@ -11,7 +12,9 @@ here=$(dirname "$(realpath "$0")")
 jobs=${REVIEW_JOBS:-2}
 mkdir -p "$build"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$source_tree" -B "$build" -G Ninja >"$build/configure.log"
+  sanitize_option=()
+  if [ "${REVIEW_SANITIZE:-0}" = 1 ]; then sanitize_option=(-DVELDMOOR_SANITIZE=ON); fi
+  cmake -S "$source_tree" -B "$build" -G Ninja "${sanitize_option[@]}" >"$build/configure.log"
 fi
 libraries=(world script files display beings land core)
 targets=()
@@ -32,7 +35,11 @@ fi
 if [ ${#kernel_checks[@]} -eq 0 ]; then
   echo "run_review.sh: no kernel check fits $source_tree/beings/brain_kernel.h" >&2
 fi
-g++ -std=c++20 -O2 -g -Wall -Wextra -Werror -I"$source_tree" -I"$here/.." \
+flags=(-O2)
+if [ "${REVIEW_SANITIZE:-0}" = 1 ]; then
+  flags=(-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+fi
+g++ -std=c++20 "${flags[@]}" -g -Wall -Wextra -Werror -I"$source_tree" -I"$here/.." \
   "$here/brain_slow_model.cpp" "$here/brain_review_test.cpp" "${kernel_checks[@]}" \
   -Wl,--start-group "${archives[@]}" -Wl,--end-group -lgtest -lgtest_main -pthread \
   -o "$build/brain_review"
