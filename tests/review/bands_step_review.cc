@@ -18,6 +18,12 @@ using namespace review;
 
 constexpr std::uint32_t cells = slow_model::cells;
 
+// The most bands one call takes, as the tree's kernel header states it (run_review.sh reads it).
+#ifndef REVIEW_BANDS_PER_CALL
+#define REVIEW_BANDS_PER_CALL 2
+#endif
+constexpr std::uint32_t brain_bands_per_call_most = REVIEW_BANDS_PER_CALL;
+
 // One band's memory: each half holds stride x 32768 bytes of lanes, then 8 bytes of slack the
 // sweep may read, then guard bytes that nothing may touch.
 struct band_memory {
@@ -79,35 +85,42 @@ void band_make(band_memory& b, std::uint32_t stride, std::mt19937& generator) {
   return ::testing::AssertionSuccess();
 }
 
+// Up to three bands a call: full ones side by side, a narrow one after full ones, and mixes
+// in other orders; trees whose kernel takes fewer bands a call get only the counts it takes.
 TEST(brain_review, band_kernels_step_each_lane_as_the_model_does) {
   std::mt19937 generator(8);
   struct band_case {
     std::uint32_t count;
-    std::uint32_t strides[2];
+    std::uint32_t strides[3];
   };
-  std::vector<band_case> cases = {{2, {8, 8}}, {2, {8, 3}}, {2, {2, 8}}, {2, {5, 7}},
-                                  {2, {1, 8}}, {2, {1, 1}}, {1, {8, 0}}, {1, {1, 0}}};
-  for (std::uint32_t s = 2; s < 8; ++s) cases.push_back({1, {s, 0}});
+  std::vector<band_case> cases = {
+      {2, {8, 8, 0}}, {2, {8, 3, 0}}, {2, {2, 8, 0}}, {2, {5, 7, 0}}, {2, {1, 8, 0}},
+      {2, {8, 1, 0}}, {2, {1, 1, 0}}, {1, {8, 0, 0}}, {1, {1, 0, 0}},
+  };
+  for (std::uint32_t n = 2; n < 8; ++n) cases.push_back({1, {n, 0, 0}});
+  if (brain_bands_per_call_most >= 3) {
+    const band_case three[] = {{3, {8, 8, 2}}, {3, {8, 8, 8}}, {3, {8, 8, 1}}, {3, {8, 8, 7}},
+                               {3, {2, 8, 8}}, {3, {8, 3, 8}}, {3, {1, 1, 1}}, {3, {5, 6, 7}}};
+    cases.insert(cases.end(), std::begin(three), std::end(three));
+  }
   for (brain_kernel_kind kind : kernels_here()) {
     for (std::uint32_t round = 0; round < review_scale(); ++round) {
       for (const band_case& c : cases) {
-        band_memory memory[2];
-        brain_sweep_band bands[2];
+        band_memory memory[3];
+        brain_sweep_band bands[3];
+        std::vector<bytes> current_before, previous_before;
         for (std::uint32_t j = 0; j < c.count; ++j) {
           band_make(memory[j], c.strides[j], generator);
           bands[j] = {memory[j].current.data(), memory[j].previous.data(), c.strides[j],
                       memory[j].weights};
+          current_before.push_back(memory[j].current);
+          previous_before.push_back(memory[j].previous);
         }
-        const bytes current0 = memory[0].current, previous0 = memory[0].previous;
-        const bytes current1 = memory[1].current, previous1 = memory[1].previous;
         brain_bands_step(kind, bands, c.count);
-        ASSERT_TRUE(band_agrees(memory[0], current0, previous0))
-            << kernel_name(kind) << ", " << c.count << " bands of strides " << c.strides[0]
-            << " and " << c.strides[1] << ", first band";
-        if (c.count == 2) {
-          ASSERT_TRUE(band_agrees(memory[1], current1, previous1))
-              << kernel_name(kind) << ", 2 bands of strides " << c.strides[0] << " and "
-              << c.strides[1] << ", second band";
+        for (std::uint32_t j = 0; j < c.count; ++j) {
+          ASSERT_TRUE(band_agrees(memory[j], current_before[j], previous_before[j]))
+              << kernel_name(kind) << ", " << c.count << " bands of strides " << c.strides[0] << " "
+              << c.strides[1] << " " << c.strides[2] << ", band " << j;
         }
       }
     }

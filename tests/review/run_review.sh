@@ -26,11 +26,15 @@ for l in "${libraries[@]}"; do
 done
 # The kernels' interface follows the store's layout; check the one this tree has.
 kernel_checks=()
+flags_bands=()
 if grep -q "void brain_lanes_step" "$source_tree/beings/brain_kernel.h"; then
   kernel_checks+=("$here/lanes_step_review.cc")
 fi
 if grep -q "void brain_bands_step" "$source_tree/beings/brain_kernel.h"; then
   kernel_checks+=("$here/bands_step_review.cc")
+  # "One step of `count` bands (1 .. 3)" or "(1 or 2)": the most bands a call takes.
+  most=$(grep -o 'bands (1 \(\.\.\|or\) [0-9]*)' "$source_tree/beings/brain_kernel.h" | grep -o '[0-9]*)' | tr -d ')' || true)
+  flags_bands=(-DREVIEW_BANDS_PER_CALL="${most:-2}")
 fi
 if [ ${#kernel_checks[@]} -eq 0 ]; then
   echo "run_review.sh: no kernel check fits $source_tree/beings/brain_kernel.h" >&2
@@ -39,7 +43,7 @@ flags=(-O2)
 if [ "${REVIEW_SANITIZE:-0}" = 1 ]; then
   flags=(-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 fi
-g++ -std=c++20 "${flags[@]}" -g -Wall -Wextra -Werror -I"$source_tree" -I"$here/.." \
+g++ -std=c++20 "${flags[@]}" "${flags_bands[@]}" -g -Wall -Wextra -Werror -I"$source_tree" -I"$here/.." \
   "$here/brain_slow_model.cpp" "$here/brain_review_test.cpp" "${kernel_checks[@]}" \
   -Wl,--start-group "${archives[@]}" -Wl,--end-group -lgtest -lgtest_main -pthread \
   -o "$build/brain_review"
