@@ -35,7 +35,9 @@ struct band_memory {
   brain_lane_weights weights[8];  // all eight, those past the stride random
 };
 
-void band_make(band_memory& b, std::uint32_t stride, std::mt19937& generator) {
+// `still_one_in`: a lane is held still one time in that many (0: never).
+void band_make(band_memory& b, std::uint32_t stride, triple_family family,
+               std::uint32_t still_one_in, std::mt19937& generator) {
   b.stride = stride;
   const std::size_t half = std::size_t{cells} * stride + 8 + 64;
   b.current.resize(half);
@@ -46,8 +48,8 @@ void band_make(band_memory& b, std::uint32_t stride, std::mt19937& generator) {
   b.triples.resize(8);
   b.still.resize(8);
   for (std::uint32_t k = 0; k < 8; ++k) {
-    b.triples[k] = triple_random(generator);
-    b.still[k] = k < stride && generator() % 5 == 0;
+    b.triples[k] = triple_of_family(family, generator);
+    b.still[k] = k < stride && still_one_in != 0 && generator() % still_one_in == 0;
     b.weights[k] = b.still[k] ? brain_lane_weights_still()
                               : brain_lane_weights_make(b.triples[k].c[0], b.triples[k].c[1],
                                                         b.triples[k].c[2]);
@@ -104,13 +106,16 @@ TEST(brain_review, band_kernels_step_each_lane_as_the_model_does) {
     cases.insert(cases.end(), std::begin(three), std::end(three));
   }
   for (brain_kernel_kind kind : kernels_here()) {
-    for (std::uint32_t round = 0; round < review_scale(); ++round) {
+    // Every triple family, with all lanes stepping and with some held still.
+    for (std::uint32_t variant = 0; variant < 6 * review_scale(); ++variant) {
+      const auto family = static_cast<triple_family>(variant % 3);
+      const std::uint32_t still_one_in = variant % 6 < 3 ? 0 : 4;
       for (const band_case& c : cases) {
         band_memory memory[3];
         brain_sweep_band bands[3];
         std::vector<bytes> current_before, previous_before;
         for (std::uint32_t j = 0; j < c.count; ++j) {
-          band_make(memory[j], c.strides[j], generator);
+          band_make(memory[j], c.strides[j], family, still_one_in, generator);
           bands[j] = {memory[j].current.data(), memory[j].previous.data(), c.strides[j],
                       memory[j].weights};
           current_before.push_back(memory[j].current);
@@ -120,7 +125,8 @@ TEST(brain_review, band_kernels_step_each_lane_as_the_model_does) {
         for (std::uint32_t j = 0; j < c.count; ++j) {
           ASSERT_TRUE(band_agrees(memory[j], current_before[j], previous_before[j]))
               << kernel_name(kind) << ", " << c.count << " bands of strides " << c.strides[0] << " "
-              << c.strides[1] << " " << c.strides[2] << ", band " << j;
+              << c.strides[1] << " " << c.strides[2] << ", band " << j << ", family "
+              << static_cast<int>(family) << ", still one in " << still_one_in;
         }
       }
     }

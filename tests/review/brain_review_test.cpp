@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -120,6 +121,9 @@ struct pass_world {
 void world_fill(pass_world& pw, std::uint32_t count, std::uint32_t seed) {
   world& w = pw.sim.w;
   std::mt19937 generator(seed);
+  // One table in three has triples of one family only, so whole bands take the kernels' paths
+  // for small weights.
+  const auto family = static_cast<triple_family>(seed % 3);
   std::uint8_t* heights = landscape_topography(*w.land);
   // Sea and land, the heights either side of the shore line often.
   const std::uint8_t shore[] = {127, 128, 0, 255};
@@ -155,11 +159,11 @@ void world_fill(pass_world& pw, std::uint32_t count, std::uint32_t seed) {
     b.seed.w[0] = static_cast<std::uint16_t>(generator() % 9 == 0 ? 0 : generator());
     b.seed.w[1] = static_cast<std::uint16_t>(generator() % 9 == 0 ? 0 : generator());
     for (int half = 0; half < 2; ++half) {
-      triple t = triple_random(generator);
+      triple t = triple_of_family(family, generator);
       for (int k = 0; k < 3; ++k) b.brain_state[3 * half + k] = t.c[k];
     }
     // Some beings fully frozen, some with one frozen triple.
-    if (generator() % 10 == 0) {
+    if (generator() % (family == triple_family::any ? 10 : 40) == 0) {
       const std::uint16_t frozen[6] = {0, 1024, 0, 0, 1024, 0};
       std::memcpy(b.brain_state, frozen, sizeof frozen);
     }
@@ -248,6 +252,10 @@ void* limited_block(std::size_t size) {
   return size > block_limit ? nullptr : std::malloc(size);
 }
 
+// What the pass checks compared, for the sweep's log.
+std::uint64_t passes_compared = 0;
+std::uint64_t brains_compared = 0;
+
 // Runs the pass three times in a row on each table size, checking each against the model, with
 // the table changed between passes as births, deaths, compaction and scripts change it.
 void pass_sweep(pass_world& pw, const std::vector<std::uint32_t>& counts, brain_kernel_kind kind,
@@ -270,6 +278,8 @@ void pass_sweep(pass_world& pw, const std::vector<std::uint32_t>& counts, brain_
         const std::vector<being> before(w.beings, w.beings + w.max_beings);
         std::vector<slow_model::Being> model = model_pass(w, pw.regions, mode);
         brains_cycle(w, static_cast<brain_mode>(mode), workers);
+        ++passes_compared;
+        brains_compared += w.number_beings;
         ASSERT_TRUE(world_agrees(w, pw.regions, model, before))
             << w.max_beings << " slots, "
             << pass_text(count, seed, mode, threads, kernel_name(kind), pass);
@@ -345,6 +355,9 @@ TEST(brain_review, pass_matches_the_model_on_every_table_mode_thread_count_and_k
       }
     }
   }
+  std::printf("brain review: %llu passes over %u tables, %llu live brains compared\n",
+              static_cast<unsigned long long>(passes_compared), case_number,
+              static_cast<unsigned long long>(brains_compared));
 }
 
 // Live brains placed on chosen lanes of the store: only one half of a band, only the tail of

@@ -20,7 +20,7 @@ TEST(brain_review, lane_kernels_step_each_lane_as_the_model_does) {
   const std::uint32_t widths[] = {16, 8, 1};
   for (brain_kernel_kind kind : kernels_here()) {
     for (std::uint32_t width : widths) {
-      for (std::uint32_t round = 0; round < 6 * review_scale(); ++round) {
+      for (std::uint32_t round = 0; round < 18 * review_scale(); ++round) {
         const std::uint32_t owned = 1 + generator() % width;
         // Rows as wide as the band, wider, or narrower (a last band of fewer lanes than the
         // vector: the lanes past the row alias the next row's first ones and are held still).
@@ -36,8 +36,9 @@ TEST(brain_review, lane_kernels_step_each_lane_as_the_model_does) {
         for (std::uint32_t k = 0; k < width; ++k) {
           if (k < placed)
             grid_fill(lanes[k].data(), static_cast<grid_kind>(generator() % 6), generator);
-          triples[k] = triple_random(generator);
-          still[k] = k >= owned || generator() % 5 == 0;
+          // Every triple family, with all owned lanes stepping or some held still.
+          triples[k] = triple_of_family(static_cast<triple_family>(round / 3 % 3), generator);
+          still[k] = k >= owned || (round / 9 % 2 == 1 && generator() % 5 == 0);
           weights[k] =
               still[k] ? brain_lane_weights_still()
                        : brain_lane_weights_make(triples[k].c[0], triples[k].c[1], triples[k].c[2]);

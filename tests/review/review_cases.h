@@ -125,6 +125,24 @@ inline triple triple_random(std::mt19937& generator) {
   return t;
 }
 
+// Which triples a whole table or band draws from: kernels take other paths when every lane's
+// weights are small (c1 + c2 and c2 below 32768), as the birth triples are.
+enum class triple_family : std::uint8_t { any, small, birth };
+
+inline triple triple_of_family(triple_family family, std::mt19937& generator) {
+  switch (family) {
+    case triple_family::any:
+      return triple_random(generator);
+    case triple_family::small:
+      return triple{{static_cast<std::uint16_t>(generator()),
+                     static_cast<std::uint16_t>(generator() % 16384),
+                     static_cast<std::uint16_t>(generator() % 16384)}};
+    case triple_family::birth:
+    default:
+      return generator() % 2 == 0 ? triple{{171, 0, 146}} : triple{{86, 501, 73}};
+  }
+}
+
 inline std::string triple_text(const triple& t) {
   return "(" + std::to_string(t.c[0]) + ", " + std::to_string(t.c[1]) + ", " +
          std::to_string(t.c[2]) + ")";
