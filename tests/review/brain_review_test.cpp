@@ -25,6 +25,7 @@
 #include "beings/brain_workers.h"
 #include "core/block_memory.h"
 #include "land/landscape.h"
+#include "land/weather_grid.h"
 #include "review/brain_slow_model.h"
 #include "review/review_cases.h"
 #include "world/simulation.h"
@@ -446,14 +447,27 @@ TEST(brain_review, world_cycle_steps_the_brains_as_the_model_does) {
     sim.engine.brain_mode = static_cast<brain_mode>(c.mode);
     sim.engine.workers = c.threads == 0 ? nullptr : brain_workers_start(c.threads);
     world& w = sim.w;
+    // A twin of the world on the calling thread alone: whatever the pass's threads run beside
+    // it, the rest of the world must come out the same.
+    simulation twin;
+    ASSERT_NE(world_open(twin, open_mode::start, c.seed), nullptr);
+    twin.engine.brain_mode = sim.engine.brain_mode;
     std::vector<bytes> regions(w.max_beings, bytes(grid_size));
     const std::uint32_t cycles = c.cycles * review_scale();
-    // Run part of a day first, so that the brains hold more than the first noise cells.
     for (std::uint32_t cycle = 0; cycle < cycles; ++cycle) {
       for (std::uint32_t r = 0; r < w.max_beings; ++r)
         brain_region_copy_out(w, r, regions[r].data());
       model_pass(w, regions, c.mode);
-      world_step(sim);
+      const std::uint8_t flags = world_step(sim);
+      ASSERT_EQ(flags, world_step(twin)) << "cycle " << cycle;
+      ASSERT_EQ(w.number_beings, twin.w.number_beings) << "cycle " << cycle;
+      ASSERT_EQ(std::memcmp(w.weather, twin.w.weather, sizeof(weather_grid)), 0)
+          << "world seed " << c.seed << ", threads " << c.threads << ", cycle " << cycle
+          << ": the weather differs from the one-thread twin's";
+      ASSERT_EQ(std::memcmp(w.beings, twin.w.beings, sizeof(being) * w.max_beings), 0)
+          << "world seed " << c.seed << ", threads " << c.threads << ", cycle " << cycle
+          << ": the being table differs from the one-thread twin's";
+      ASSERT_EQ(std::memcmp(w.land, twin.w.land, sizeof(landscape)), 0) << "cycle " << cycle;
       bytes engine(grid_size);
       for (std::uint32_t r = 0; r < w.max_beings; ++r) {
         brain_region_copy_out(w, r, engine.data());
@@ -466,6 +480,7 @@ TEST(brain_review, world_cycle_steps_the_brains_as_the_model_does) {
     brain_workers_stop(sim.engine.workers);
     sim.engine.workers = nullptr;
     world_release(sim);
+    world_release(twin);
   }
 }
 
