@@ -2,7 +2,8 @@
 # Builds the engine libraries of the source tree SOURCE in BUILD, compiles the brain review
 # (this folder) against them and runs it. Extra arguments go to the test program, e.g.
 # --gtest_filter=brain_review.pass*; VELDMOOR_REVIEW_SCALE=N widens the random sweep, and
-# REVIEW_SANITIZE=1 builds the engine and the review with ASan and UBSan.
+# REVIEW_SANITIZE=1 builds the engine and the review with ASan and UBSan, REVIEW_SANITIZE=thread
+# with ThreadSanitizer.
 #   usage: run_review.sh SOURCE BUILD [test arguments]
 set -euo pipefail
 source_tree=$(realpath "$1")
@@ -14,6 +15,9 @@ mkdir -p "$build"
 if [ ! -f "$build/build.ninja" ]; then
   sanitize_option=()
   if [ "${REVIEW_SANITIZE:-0}" = 1 ]; then sanitize_option=(-DVELDMOOR_SANITIZE=ON); fi
+  if [ "${REVIEW_SANITIZE:-0}" = thread ]; then
+    sanitize_option=(-DCMAKE_CXX_FLAGS="-fsanitize=thread -O1")
+  fi
   cmake -S "$source_tree" -B "$build" -G Ninja "${sanitize_option[@]}" >"$build/configure.log"
 fi
 libraries=(world script files display beings land core)
@@ -43,6 +47,7 @@ flags=(-O2)
 if [ "${REVIEW_SANITIZE:-0}" = 1 ]; then
   flags=(-O1 -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 fi
+if [ "${REVIEW_SANITIZE:-0}" = thread ]; then flags=(-O1 -fsanitize=thread); fi
 g++ -std=c++20 "${flags[@]}" "${flags_bands[@]}" -g -Wall -Wextra -Werror -I"$source_tree" -I"$here/.." \
   "$here/brain_slow_model.cpp" "$here/brain_review_test.cpp" "${kernel_checks[@]}" \
   -Wl,--start-group "${archives[@]}" -Wl,--end-group -lgtest -lgtest_main -pthread \
