@@ -58,6 +58,7 @@ void terrain_draw_island(benchmark::State& state) {
 }
 BENCHMARK(terrain_draw_island)->Unit(benchmark::kMicrosecond);
 
+// The portable code, one ray a column as the view was first drawn, beside the lock-step one.
 void terrain_draw_island_portable(benchmark::State& state) {
   terrain_island_run(
       state, [](std::uint8_t* terrain, const std::uint8_t* topography, const std::uint8_t* map,
@@ -66,12 +67,6 @@ void terrain_draw_island_portable(benchmark::State& state) {
       });
 }
 BENCHMARK(terrain_draw_island_portable)->Unit(benchmark::kMicrosecond);
-
-// The first drawer, one ray step at a time, measured beside the engine's.
-void terrain_draw_island_reference(benchmark::State& state) {
-  terrain_island_run(state, reference_terrain_draw);
-}
-BENCHMARK(terrain_draw_island_reference)->Unit(benchmark::kMicrosecond);
 
 void brain_draw_being(benchmark::State& state) {
   simulation sim;

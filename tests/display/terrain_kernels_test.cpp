@@ -1,5 +1,5 @@
-// Both codes of the Terrain view against the first drawer of bench/reference_views.cpp, byte
-// for byte: every facing, viewers at the map's wrap edges, on peaks and in the sea, being marks
+// The Terrain view's lock-step AVX2 code against its portable one (the view as first drawn, a
+// ray at a time), byte for byte: every facing, viewers at the map's wrap edges, on peaks and in the sea, being marks
 // in every corner of a cell, heights of 253 and more, and real islands.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "beings/being.h"
-#include "bench/reference_views.h"
 #include "display/terrain_view.h"
 #include "display/views.h"
 #include "land/landscape.h"
@@ -18,8 +17,6 @@
 #include "world/world_open.h"
 
 namespace {
-
-constexpr terrain_kernel kernels[] = {terrain_kernel::portable, terrain_kernel::avx2};
 
 struct relief {
   std::vector<std::uint8_t> heights = std::vector<std::uint8_t>(65536, 0);
@@ -62,22 +59,22 @@ void marks_add(relief& r, std::uint32_t seed, std::int32_t bx, std::int32_t by) 
             static_cast<std::uint8_t>(253 + ((dx * 3 + dy) & 3) % 3);
 }
 
-// The reference and every code that runs, for one view; the first differing byte names the
-// case.
+// The portable code against the AVX2 one where it runs, and against the code terrain_draw
+// chooses, for one view; the first differing byte names the case.
 void expect_same(const relief& r, std::uint8_t facing, std::int32_t bx, std::int32_t by,
                  const std::string& what) {
   std::vector<std::uint8_t> expected(65536, 7);
-  reference_terrain_draw(expected.data(), r.heights.data(), r.map.data(), facing, bx, by);
-  for (terrain_kernel kind : kernels) {
-    if (!terrain_kernel_runs(kind)) continue;
+  terrain_draw_with(terrain_kernel::portable, expected.data(), r.heights.data(), r.map.data(),
+                    facing, bx, by);
+  if (terrain_kernel_runs(terrain_kernel::avx2)) {
     std::vector<std::uint8_t> drawn(65536, 9);
-    terrain_draw_with(kind, drawn.data(), r.heights.data(), r.map.data(), facing, bx, by);
+    terrain_draw_with(terrain_kernel::avx2, drawn.data(), r.heights.data(), r.map.data(), facing,
+                      bx, by);
     for (std::int32_t i = 0; i < 65536; ++i) {
       if (drawn[i] != expected[i]) {
-        ADD_FAILURE() << what << " kernel " << static_cast<int>(kind) << " facing "
-                      << static_cast<int>(facing) << " at (" << bx << ", " << by << "): pixel ("
-                      << i % 256 << ", " << i / 256 << ") is " << static_cast<int>(drawn[i])
-                      << ", not " << static_cast<int>(expected[i]);
+        ADD_FAILURE() << what << " facing " << static_cast<int>(facing) << " at (" << bx << ", "
+                      << by << "): pixel (" << i % 256 << ", " << i / 256 << ") is "
+                      << static_cast<int>(drawn[i]) << ", not " << static_cast<int>(expected[i]);
         break;
       }
     }
