@@ -1,6 +1,6 @@
-// The Terrain view's lock-step AVX2 code against its portable one (the view as first drawn, a
-// ray at a time), byte for byte: every facing, viewers at the map's wrap edges, on peaks and in the sea, being marks
-// in every corner of a cell, heights of 253 and more, and real islands.
+// The Terrain view's lock-step AVX2 code against its portable one (the view as first drawn, a ray
+// at a time), byte for byte: every facing, viewers at the map's wrap edges, on peaks and in the
+// sea, being marks in every corner of a cell, heights of 253 and more, and real islands.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -27,6 +27,7 @@
 #include "land/landscape.h"
 #include "land/weather_grid.h"
 #include "review/brain_slow_model.h"
+#include "review/model_world.h"
 #include "review/review_cases.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
@@ -176,27 +177,11 @@ void world_fill(pass_world& pw, std::uint32_t count, std::uint32_t seed) {
     brain_grid_copy_in(w, slot, pw.regions[w.beings[slot].brain].data());
 }
 
-slow_model::Land model_land(const world& w) {
-  return slow_model::Land{landscape_topography(*w.land), w.land->time};
-}
-
 // One pass of the model over the beings of `w` as they stand, on the model's region copies.
 // Returns the model's beings (their seeds advanced).
 std::vector<slow_model::Being> model_pass(const world& w, std::vector<bytes>& regions,
                                           std::uint8_t mode) {
-  std::vector<slow_model::Being> beings;
-  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-    const being& b = w.beings[i];
-    slow_model::Being m{};
-    m.location_x = b.location_x;
-    m.location_y = b.location_y;
-    m.energy = b.energy;
-    m.speed = b.speed;
-    m.seed = slow_model::Seed{b.seed.w[0], b.seed.w[1]};
-    std::memcpy(m.brain_state, b.brain_state, sizeof m.brain_state);
-    m.grid = regions[b.brain].data();
-    beings.push_back(m);
-  }
+  std::vector<slow_model::Being> beings = model_beings(w, regions);
   slow_model::brains_cycle(model_land(w), beings, mode);
   return beings;
 }

@@ -11,6 +11,7 @@
 #include "beings/brain_cells.h"
 #include "land/landscape.h"
 #include "review/brain_slow_model.h"
+#include "review/model_world.h"
 #include "review/review_cases.h"
 #include "world/simulation.h"
 #include "world/world_cycle.h"
@@ -31,21 +32,8 @@ void model_cycle_check(simulation& sim, std::uint32_t cycle) {
   world& w = sim.w;
   std::vector<bytes> regions(w.max_beings, bytes(grid_size));
   for (std::uint32_t r = 0; r < w.max_beings; ++r) brain_region_copy_out(w, r, regions[r].data());
-  std::vector<slow_model::Being> beings;
-  for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-    const being& b = w.beings[i];
-    slow_model::Being m{};
-    m.location_x = b.location_x;
-    m.location_y = b.location_y;
-    m.energy = b.energy;
-    m.speed = b.speed;
-    m.seed = slow_model::Seed{b.seed.w[0], b.seed.w[1]};
-    for (int k = 0; k < 6; ++k) m.brain_state[k] = b.brain_state[k];
-    m.grid = regions[b.brain].data();
-    beings.push_back(m);
-  }
-  slow_model::brains_cycle(slow_model::Land{landscape_topography(*w.land), w.land->time}, beings,
-                           3);
+  std::vector<slow_model::Being> beings = model_beings(w, regions);
+  slow_model::brains_cycle(model_land(w), beings, 3);
   world_step(sim);
   bytes engine(grid_size);
   for (std::uint32_t r = 0; r < w.max_beings; ++r) {
