@@ -27,11 +27,12 @@ bool sight_point_blocked(const sight_line& line, std::int32_t px, std::int32_t p
   return z < ground_height(*line.land, px, py);
 }
 
-}  // namespace
-
-std::int32_t line_trace(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
-                        line_walker walker) {
-  if (walker.test(x, y, walker.context) != 0) return 1;
+// The walk of line_trace with the test `stop` (a call of (x, y), true to stop), so that the sight
+// test runs inline instead of through a walker's call per point.
+template <typename test>
+std::int32_t points_walk(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
+                         test stop) {
+  if (stop(x, y)) return 1;
   if (dx == 0 && dy == 0) return 0;
   // Unsigned throughout: |INT32_MIN| and points past the int range wrap instead of overflowing.
   const std::uint32_t ax =
@@ -51,9 +52,7 @@ std::int32_t line_trace(std::int32_t x, std::int32_t y, std::int32_t dx, std::in
         py += sy;
       }
       px += sx;
-      if (walker.test(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py),
-                      walker.context) != 0)
-        return 1;
+      if (stop(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py))) return 1;
     }
   } else {
     std::uint32_t err = ay >> 1;
@@ -64,49 +63,29 @@ std::int32_t line_trace(std::int32_t x, std::int32_t y, std::int32_t dx, std::in
         px += sx;
       }
       py += sy;
-      if (walker.test(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py),
-                      walker.context) != 0)
-        return 1;
+      if (stop(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py))) return 1;
     }
   }
   return 0;
 }
 
+}  // namespace
+
+std::int32_t line_trace(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
+                        line_walker walker) {
+  return points_walk(x, y, dx, dy, [&walker](std::int32_t px, std::int32_t py) {
+    return walker.test(px, py, walker.context) != 0;
+  });
+}
+
 namespace {
 
-// line_trace's walk with the sight test in place of the walker's call: the same points in the
-// same order. Whether the ground rises above the line somewhere.
+// Whether the ground rises above the line somewhere on line_trace's points.
 std::int32_t sight_walk_blocked(std::int32_t x, std::int32_t y, std::int32_t dx, std::int32_t dy,
                                 const sight_line& line) {
-  if (sight_point_blocked(line, x, y)) return 1;
-  const std::uint32_t ax =
-      dx < 0 ? 0u - static_cast<std::uint32_t>(dx) : static_cast<std::uint32_t>(dx);
-  const std::uint32_t ay =
-      dy < 0 ? 0u - static_cast<std::uint32_t>(dy) : static_cast<std::uint32_t>(dy);
-  const std::uint32_t sx = dx > 0 ? 1u : (dx < 0 ? ~0u : 0u);
-  const std::uint32_t sy = dy > 0 ? 1u : (dy < 0 ? ~0u : 0u);
-  std::uint32_t px = static_cast<std::uint32_t>(x);
-  std::uint32_t py = static_cast<std::uint32_t>(y);
-  // Along the longer axis, one step of it a point.
-  const bool along_x = ax >= ay;
-  const std::uint32_t steps = along_x ? ax : ay;
-  const std::uint32_t across = along_x ? ay : ax;
-  std::uint32_t err = steps >> 1;
-  for (std::uint32_t n = 0; n < steps; ++n) {
-    err += across;
-    const bool side = err >= steps;
-    if (side) err -= steps;
-    if (along_x) {
-      px += sx;
-      if (side) py += sy;
-    } else {
-      py += sy;
-      if (side) px += sx;
-    }
-    if (sight_point_blocked(line, static_cast<std::int32_t>(px), static_cast<std::int32_t>(py)))
-      return 1;
-  }
-  return 0;
+  return points_walk(x, y, dx, dy, [&line](std::int32_t px, std::int32_t py) {
+    return sight_point_blocked(line, px, py);
+  });
 }
 
 }  // namespace
