@@ -114,12 +114,20 @@ template <std::uint32_t width>
   s.current = band.current;
   s.previous_half = band.previous;
   s.stride = band.stride;
+  // Lanes gathered in arrays, then taken whole: g++ -O3 reads lanes written one by one into a
+  // vector as a use of the unset rest.
+  std::uint32_t neighbours[width], value[width], previous[width];
+  std::uint8_t keep[width];
   for (std::uint32_t k = 0; k < width; ++k) {
-    s.neighbours[k] = band.weights[k].neighbours;
-    s.value[k] = band.weights[k].value;
-    s.previous[k] = band.weights[k].previous;
-    s.keep[k] = band.weights[k].keep;
+    neighbours[k] = band.weights[k].neighbours;
+    value[k] = band.weights[k].value;
+    previous[k] = band.weights[k].previous;
+    keep[k] = band.weights[k].keep;
   }
+  std::memcpy(&s.neighbours, neighbours, sizeof neighbours);
+  std::memcpy(&s.value, value, sizeof value);
+  std::memcpy(&s.previous, previous, sizeof previous);
+  std::memcpy(&s.keep, keep, sizeof keep);
   // Cell 0's left neighbour is the last cell, still old.
   s.left = wide32<width>(bytes_load<width>(band.current + (cells - 1) * s.stride));
 }
