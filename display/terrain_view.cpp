@@ -56,17 +56,19 @@ inline void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const
 
 // One ray a column, front to back, fetching a cell's values only when the ray enters it.
 // Kept out of line: inlined into the dispatch it compiles about 15 % slower.
-[[gnu::noinline]] void terrain_draw_portable(std::uint8_t* terrain, const std::uint8_t* topography,
-                                             const std::uint8_t* map, std::uint8_t facing,
-                                             std::int32_t bx, std::int32_t by) {
-  const std::int32_t sa = sine_table[(facing + 128) & 255] / 105;
-  const std::int32_t sb = sine_table[(facing + 192) & 255] / 105;
-  std::int32_t h0 = topography[cell_offset(bx, by)];
-  if (h0 < 128) h0 = 128;
+[[gnu::noinline]] void terrain_draw_portable(std::uint8_t* terrain, const terrain_picture& p,
+                                             std::int32_t first_column, std::int32_t end_column) {
+  const std::uint8_t* topography = p.topography;
+  const std::uint8_t* map = p.map;
+  const std::int32_t sa = p.sa;
+  const std::int32_t sb = p.sb;
+  const std::int32_t bx = p.bx;
+  const std::int32_t by = p.by;
+  const std::int32_t h0 = p.h0;
   const std::int32_t step_a = 2 * sb;
   const std::int32_t step_b = 2 * sa;
 
-  for (std::int32_t x = 0; x < 256; ++x) {
+  for (std::int32_t x = first_column; x < end_column; ++x) {
     const std::int32_t c = x - 128;
     std::int32_t o = 65280 + x;
     std::int32_t t = h0 + 360;
@@ -119,7 +121,7 @@ inline void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const
 // The 16 columns of a group are 1/8 cell apart: at one step they lie within two cells of
 // each other along each axis, so the heights of all their cells' corners come from one 4 x 4
 // block of the map.
-constexpr std::int32_t group_columns = 16;
+constexpr std::int32_t group_columns = terrain_group_columns;
 constexpr std::int32_t column_run = 8;                       // rows one store fills at once
 constexpr std::int32_t column_bytes = 256 + 2 * column_run;  // room for a run past the top
 
@@ -251,25 +253,19 @@ std::int32_t stretch_highest(const std::uint8_t* squares, std::int32_t bx, std::
   return top;
 }
 
-void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
-                       const std::uint8_t* map, std::uint8_t facing, std::int32_t bx,
-                       std::int32_t by) {
-  const std::int32_t sa = sine_table[(facing + 128) & 255] / 105;
-  const std::int32_t sb = sine_table[(facing + 192) & 255] / 105;
-  bx &= 255;
-  by &= 255;
-  std::int32_t h0 = topography[cell_offset(bx, by)];
-  if (h0 < 128) h0 = 128;
+void terrain_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32_t first_column,
+                       std::int32_t end_column) {
+  const std::uint8_t* topography = p.topography;
+  const std::uint8_t* map = p.map;
+  const std::uint8_t* squares = p.squares;
+  const std::int32_t sa = p.sa;
+  const std::int32_t sb = p.sb;
+  const std::int32_t bx = p.bx;
+  const std::int32_t by = p.by;
+  const std::int32_t h0 = p.h0;
+  const std::int32_t first_step = p.first_step;
   const std::int32_t step_a = 2 * sb;
   const std::int32_t step_b = 2 * sa;
-
-  // No step before the first where the highest cell of the map could show draws anything.
-  std::uint8_t squares[32 * 32];
-  squares_highest(squares, topography);
-  std::int32_t highest = 0;
-  for (std::uint8_t square : squares) highest = std::max<std::int32_t>(highest, square);
-  std::int32_t first_step = h0 + 105 - highest;
-  if (first_step < 0) first_step = 0;
 
   const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   // Along a step the lanes lie sa apart in ua and -sb apart in ub.
@@ -292,7 +288,7 @@ void terrain_draw_avx2(std::uint8_t* terrain, const std::uint8_t* topography,
   alignas(32) std::uint8_t columns[group_columns][column_bytes];
   alignas(32) std::uint16_t filled[group_columns];
 
-  for (std::int32_t x0 = 0; x0 < 256; x0 += group_columns) {
+  for (std::int32_t x0 = first_column; x0 < end_column; x0 += group_columns) {
     const std::int32_t c0 = x0 - 128;
     // The count a lane's step must pass; column 0 stops one row lower.
     __m256i base = _mm256_set1_epi16(static_cast<short>(h0 + 104));
@@ -437,16 +433,51 @@ bool terrain_kernel_runs(terrain_kernel kind) {
   return false;
 }
 
-void terrain_draw_with(terrain_kernel kind, std::uint8_t* terrain, const std::uint8_t* topography,
-                       const std::uint8_t* map, std::uint8_t facing, std::int32_t bx,
-                       std::int32_t by) {
+void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
+                           const std::uint8_t* topography, const std::uint8_t* map,
+                           std::uint8_t facing, std::int32_t bx, std::int32_t by) {
+  picture.kind = terrain_kernel_runs(kind) ? kind : terrain_kernel::portable;
+  picture.topography = topography;
+  picture.map = map;
+  picture.sa = sine_table[(facing + 128) & 255] / 105;
+  picture.sb = sine_table[(facing + 192) & 255] / 105;
+  picture.bx = bx & 255;
+  picture.by = by & 255;
+  picture.h0 = std::max<std::int32_t>(topography[cell_offset(bx, by)], 128);
+  picture.first_step = 0;
 #if defined(VELDMOOR_TERRAIN_AVX2)
-  if (kind == terrain_kernel::avx2 && terrain_kernel_runs(kind)) {
-    terrain_draw_avx2(terrain, topography, map, facing, bx, by);
+  if (picture.kind == terrain_kernel::avx2) {
+    // No step before the first where the highest cell of the map could show draws anything.
+    squares_highest(picture.squares, topography);
+    std::int32_t highest = 0;
+    for (std::uint8_t square : picture.squares) highest = std::max<std::int32_t>(highest, square);
+    picture.first_step = std::max(picture.h0 + 105 - highest, 0);
+  }
+#endif
+}
+
+void terrain_picture_draw(const terrain_picture& picture, std::uint8_t* terrain,
+                          std::int32_t first_group, std::int32_t groups) {
+  const std::int32_t first_column =
+      std::clamp(first_group, 0, terrain_groups) * terrain_group_columns;
+  const std::int32_t end_column =
+      std::clamp(first_group + groups, first_group, terrain_groups) * terrain_group_columns;
+  if (first_column >= end_column) return;
+#if defined(VELDMOOR_TERRAIN_AVX2)
+  if (picture.kind == terrain_kernel::avx2) {
+    terrain_draw_avx2(terrain, picture, first_column, end_column);
     return;
   }
 #endif
-  terrain_draw_portable(terrain, topography, map, facing, bx, by);
+  terrain_draw_portable(terrain, picture, first_column, end_column);
+}
+
+void terrain_draw_with(terrain_kernel kind, std::uint8_t* terrain, const std::uint8_t* topography,
+                       const std::uint8_t* map, std::uint8_t facing, std::int32_t bx,
+                       std::int32_t by) {
+  terrain_picture picture;
+  terrain_picture_begin(picture, kind, topography, map, facing, bx, by);
+  terrain_picture_draw(picture, terrain, 0, terrain_groups);
 }
 
 void terrain_draw(std::uint8_t* terrain, const std::uint8_t* topography, const std::uint8_t* map,

@@ -19,6 +19,35 @@ enum class terrain_kernel : std::uint8_t { portable = 0, avx2 = 1 };
 // Whether this processor runs `kind`.
 bool terrain_kernel_runs(terrain_kernel kind);
 
+// The columns of a picture in groups, the unit in which parts of it are drawn (on any thread,
+// in any order: a group writes only its own columns).
+constexpr std::int32_t terrain_group_columns = 16;
+constexpr std::int32_t terrain_groups = 256 / terrain_group_columns;
+
+// What every column of one picture shares, worked out once: the viewer, the heading and, for
+// the AVX2 code, the highest height of each square of 8 x 8 cells.
+struct terrain_picture {
+  terrain_kernel kind;  // one the processor runs
+  const std::uint8_t* topography;
+  const std::uint8_t* map;
+  std::int32_t sa, sb;      // the heading's components, scaled by 256 and negated
+  std::int32_t bx, by;      // the viewer's cell, 0..255
+  std::int32_t h0;          // the eye's ground, at least the sea level
+  std::int32_t first_step;  // no step before it can show
+  std::uint8_t squares[32 * 32];
+};
+
+// Sets up `picture` for a viewer on cell (bx, by) with `facing`, to be drawn by `kind`, or by
+// the portable code where the processor cannot run it. The buffers are read only when drawing.
+void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
+                           const std::uint8_t* topography, const std::uint8_t* map,
+                           std::uint8_t facing, std::int32_t bx, std::int32_t by);
+
+// Overwrites the columns of groups first_group .. first_group + groups - 1 (clipped to
+// 0 .. terrain_groups - 1) of `terrain`, exactly as terrain_draw draws them.
+void terrain_picture_draw(const terrain_picture& picture, std::uint8_t* terrain,
+                          std::int32_t first_group, std::int32_t groups);
+
 // Overwrites all 65536 pixels of `terrain` for a viewer on cell (bx, by) with `facing`.
 // `topography` and `map` are 256 x 256 bytes; only map values 253..255 are looked at.
 void terrain_draw(std::uint8_t* terrain, const std::uint8_t* topography, const std::uint8_t* map,
