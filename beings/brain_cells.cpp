@@ -31,9 +31,10 @@ void lane_copy_out(const brain_lane& lane, std::uint8_t* out) {
 // that is their exclusive or is 32 or more.
 template <std::uint32_t stride>
 void lane_changed_rows(const std::uint8_t* current, const std::uint8_t* previous,
-                       std::uint32_t lane_stride, std::uint32_t* rows) {
+                       std::uint32_t lane_stride, std::uint32_t first, std::uint32_t end,
+                       std::uint32_t* rows) {
   const std::size_t step = stride != 0 ? stride : lane_stride;
-  for (std::uint32_t r = 0; r < brain_cell_count / 32; ++r) {
+  for (std::uint32_t r = first; r < end; ++r) {
     std::uint32_t word = 0;
     for (std::uint32_t x = 0; x < 32; ++x) {
       const std::size_t at = (std::size_t{r} * 32 + x) * step;
@@ -55,6 +56,8 @@ template <std::uint32_t width>
 __attribute__((target("avx2"))) void band_changed_rows_avx2(const std::uint8_t* current,
                                                             const std::uint8_t* previous,
                                                             std::uint32_t lane,
+                                                            std::uint32_t first,
+                                                            std::uint32_t end,
                                                             std::uint32_t* rows) {
   constexpr std::uint32_t per = 16 / width;
   static_assert(per * width == 16 && per >= 1 && per <= 8);
@@ -69,7 +72,7 @@ __attribute__((target("avx2"))) void band_changed_rows_avx2(const std::uint8_t* 
     gather[j] = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
   }
   const __m128i top_bits = _mm_set1_epi8(static_cast<char>(0xE0));
-  for (std::uint32_t r = 0; r < brain_cell_count / 32; ++r) {
+  for (std::uint32_t r = first; r < end; ++r) {
     const std::uint8_t* now = current + std::size_t{r} * 32 * width;
     const std::uint8_t* before = previous + std::size_t{r} * 32 * width;
     __m256i cells = _mm256_setzero_si256();
@@ -121,11 +124,20 @@ void brain_grid_copy_out(const world& w, std::uint32_t slot, std::uint8_t* out) 
 }
 
 void brain_changed_rows(const world& w, std::uint32_t slot, std::uint32_t* rows) {
-  brain_changed_rows_with(brain_kernel_best(), w, slot, rows);
+  brain_changed_rows_part(brain_kernel_best(), w, slot, 0, brain_cell_count / 32, rows);
 }
 
 void brain_changed_rows_with(brain_kernel_kind kind, const world& w, std::uint32_t slot,
                              std::uint32_t* rows) {
+  brain_changed_rows_part(kind, w, slot, 0, brain_cell_count / 32, rows);
+}
+
+void brain_changed_rows_part(brain_kernel_kind kind, const world& w, std::uint32_t slot,
+                             std::uint32_t first_row, std::uint32_t row_count,
+                             std::uint32_t* rows) {
+  constexpr std::uint32_t all = brain_cell_count / 32;
+  const std::uint32_t first = first_row < all ? first_row : all;
+  const std::uint32_t end = row_count < all - first ? first + row_count : all;
 #if defined(VELDMOOR_CELLS_AVX2)
   if (kind == brain_kernel_kind::avx2 && brain_kernel_runs(kind)) {
     const std::uint32_t region = w.beings[slot].brain;
@@ -133,11 +145,11 @@ void brain_changed_rows_with(brain_kernel_kind kind, const world& w, std::uint32
         brain_store_band(w.brain_store, w.max_beings, region / brain_band_lanes_most);
     const std::uint32_t lane = region - band.first_region;
     if (band.lanes == 16) {
-      band_changed_rows_avx2<16>(band.current, band.previous, lane, rows);
+      band_changed_rows_avx2<16>(band.current, band.previous, lane, first, end, rows);
       return;
     }
     if (band.lanes == 8) {
-      band_changed_rows_avx2<8>(band.current, band.previous, lane, rows);
+      band_changed_rows_avx2<8>(band.current, band.previous, lane, first, end, rows);
       return;
     }
   }
@@ -145,9 +157,10 @@ void brain_changed_rows_with(brain_kernel_kind kind, const world& w, std::uint32
   const brain_lane lane = lane_of(w, slot);
   // A constant stride lets the compiler fold the addresses of the full bands' lanes.
   if (lane.stride == brain_band_lanes_most) {
-    lane_changed_rows<brain_band_lanes_most>(lane.current, lane.previous, lane.stride, rows);
+    lane_changed_rows<brain_band_lanes_most>(lane.current, lane.previous, lane.stride, first, end,
+                                             rows);
   } else {
-    lane_changed_rows<0>(lane.current, lane.previous, lane.stride, rows);
+    lane_changed_rows<0>(lane.current, lane.previous, lane.stride, first, end, rows);
   }
 }
 

@@ -40,6 +40,11 @@ void brain_changed_rows(const world& w, std::uint32_t slot, std::uint32_t* rows)
 // The same with the code `kind` (a kind the processor cannot run falls back to portable).
 void brain_changed_rows_with(brain_kernel_kind kind, const world& w, std::uint32_t slot,
                              std::uint32_t* rows);
+// Only rows[first_row .. first_row + row_count - 1] (clipped to the 1024), with the code
+// `kind`: parts of the rows read apart, on any threads, write words of their own.
+void brain_changed_rows_part(brain_kernel_kind kind, const world& w, std::uint32_t slot,
+                             std::uint32_t first_row, std::uint32_t row_count,
+                             std::uint32_t* rows);
 
 // The being's whole grid from 65536 bytes at `in`, laid out as brain_grid_copy_out gives it.
 void brain_grid_copy_in(world& w, std::uint32_t slot, const std::uint8_t* in);

@@ -54,7 +54,7 @@ void unit_run(brain_workers& p, std::uint32_t u, std::uint32_t units, std::uint3
   p.claim_ns[participant].store(start, std::memory_order_relaxed);
   // The job stays as it is until this unit, claimed, is done.
   p.job.run(p.job.context, u);
-  p.unit_ns.store(clock_ns() - start, std::memory_order_relaxed);
+  if (p.job.timed) p.unit_ns.store(clock_ns() - start, std::memory_order_relaxed);
   if (p.units_done.fetch_add(1, std::memory_order_acq_rel) + 1 == units) {
     p.units_done.notify_all();
   }

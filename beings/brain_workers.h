@@ -39,6 +39,9 @@ struct brain_job {
   // caller joins them; none for nothing. It must share no byte with the units.
   void (*beside)(void* context) = nullptr;
   void* beside_context = nullptr;
+  // Whether its units' times count as the usual time of a unit, the measure of an owner that
+  // is late. A job of far shorter units than the pass's (the drawing of a frame) leaves it.
+  bool timed = true;
 };
 
 struct brain_workers {

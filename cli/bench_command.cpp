@@ -82,15 +82,16 @@ double naive_time(const simulation& sim, std::uint64_t cycles) {
   return seconds_since(start) / (static_cast<double>(cycles) * w.number_beings);
 }
 
-// Seconds a frame takes to compose all four views, the weather shown, over `frames` frames.
-double frame_time(simulation& sim, std::uint64_t frames) {
+// Seconds a frame takes to compose all four views, the weather shown, over `frames` frames,
+// drawn on `workers` (none: one thread).
+double frame_time(simulation& sim, brain_workers* workers, std::uint64_t frames) {
   constexpr std::uint8_t all_views = refresh_meters | refresh_brain | refresh_terrain | refresh_map;
   brain_view_state view = brain_view_start;
   const view_buffers buffers = world_view_buffers(sim);
   const auto start = bench_clock::now();
   for (std::uint64_t f = 0; f < frames; ++f) {
     views_compose(sim.w, buffers, view, compose_clock{static_cast<std::uint32_t>(f), 0}, all_views,
-                  1);
+                  1, workers);
   }
   return seconds_since(start) / static_cast<double>(frames);
 }
@@ -104,11 +105,14 @@ void pass_figures(simulation& sim, brain_workers* workers, std::uint64_t cycles,
   const double threaded = pass_time(sim, workers, cycles);
   const double alone = pass_time(sim, nullptr, cycles);
   const double naive = naive_time(sim, cycles / 20 > 2 ? cycles / 20 : 2);
-  const double frame = frame_time(sim, cycles / 4 > 2 ? cycles / 4 : 2);
+  const std::uint64_t frames = cycles / 4 > 2 ? cycles / 4 : 2;
+  const double frame = frame_time(sim, workers, frames);
+  const double frame_alone = threads > 1 ? frame_time(sim, nullptr, frames) : frame;
   std::printf(
-      "  brain pass, %u threads: %.0f being-cycles per second, %.3f ns per cell, %.1f x the "
+      "  brain pass, %u %s: %.0f being-cycles per second, %.3f ns per cell, %.1f x the "
       "plain pass\n",
-      threads, 1 / threaded, 1e9 * threaded / cell, naive / threaded);
+      threads, threads == 1 ? "thread" : "threads", 1 / threaded, 1e9 * threaded / cell,
+      naive / threaded);
   std::printf(
       "  brain pass, 1 thread: %.0f being-cycles per second, %.3f ns per cell, %.1f x the plain "
       "pass\n",
@@ -117,6 +121,7 @@ void pass_figures(simulation& sim, brain_workers* workers, std::uint64_t cycles,
               1e9 * naive / cell);
   std::printf("  views_compose, all four views: %.3f ms a frame, %.2f of a cycle\n", 1e3 * frame,
               cycle_seconds > 0 ? frame / cycle_seconds : 0);
+  if (threads > 1) std::printf("  views_compose on 1 thread: %.3f ms a frame\n", 1e3 * frame_alone);
 }
 
 }  // namespace

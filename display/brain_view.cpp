@@ -49,12 +49,11 @@ void brain_grid_changed_rows(const std::uint8_t* grid, std::uint32_t* rows) {
   }
 }
 
-void brain_cloud_draw(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin,
-                      std::int32_t rate, pixel_pen pen) {
-  char line[20];
-  brain_rate_text(rate, line);
-  text_render(line, 8, 12, pen);
+namespace {
 
+// The cloud's cells through `put` (a call of (x, y)): the projection of brain_cloud_draw.
+template <typename putter>
+void cloud_cells(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin, putter put) {
   const std::int32_t ct = sine_table[(tilt + 64) & 255] / 105;
   const std::int32_t st = sine_table[tilt & 255] / 105;
   const std::int32_t cs = sine_table[(spin + 64) & 255] * 1152 / 26880;
@@ -78,15 +77,33 @@ void brain_cloud_draw(const std::uint32_t* rows, std::int32_t tilt, std::int32_t
       const std::int32_t p = (d >> 11) + 256;
       const std::int32_t sx = ((x * p) >> 16) + 128;
       const std::int32_t sy = ((y * p) >> 16) + 128;
-      pen.test(sx, sy, pen.context);
+      put(sx, sy);
       if (d > 0) {
-        pen.test(sx - 1, sy, pen.context);
-        pen.test(sx + 1, sy, pen.context);
-        pen.test(sx, sy - 1, pen.context);
-        pen.test(sx, sy + 1, pen.context);
+        put(sx - 1, sy);
+        put(sx + 1, sy);
+        put(sx, sy - 1);
+        put(sx, sy + 1);
       }
     }
   }
+}
+
+}  // namespace
+
+void brain_cloud_draw(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin,
+                      std::int32_t rate, pixel_pen pen) {
+  char line[20];
+  brain_rate_text(rate, line);
+  text_render(line, 8, 12, pen);
+  if (pen.test == pixel_draw_mono) {
+    // The 1-bit pen's own writes, inline: a call a pixel costs more than the pixel.
+    auto* buffer = static_cast<std::uint8_t*>(pen.context);
+    cloud_cells(rows, tilt, spin,
+                [buffer](std::int32_t x, std::int32_t y) { pixel_mono_clear(buffer, x, y); });
+    return;
+  }
+  cloud_cells(rows, tilt, spin,
+              [&pen](std::int32_t x, std::int32_t y) { pen.test(x, y, pen.context); });
 }
 
 void brain_draw(const std::uint8_t* grid, std::int32_t tilt, std::int32_t spin, std::int32_t rate,

@@ -58,11 +58,12 @@ inline void pressure_marks(const std::int32_t* column, std::int32_t y, std::uint
 #endif
 }
 
-// The stipple written straight into an 8-bit ink's buffer: the same pixels in the same
-// index as through the pen, a column of weather cells at a time, where the pressure field
-// lies in long runs of calm or high air.
-void weather_stipple_indexed(const weather_grid& weather, const indexed_ink& ink) {
-  for (std::int32_t x = 0; x < 128; ++x) {
+}  // namespace
+
+void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& ink,
+                              std::int32_t first_column, std::int32_t columns) {
+  const std::int32_t end = first_column + columns < 128 ? first_column + columns : 128;
+  for (std::int32_t x = first_column < 0 ? 0 : first_column; x < end; ++x) {
     const std::int32_t* column = weather.values + weather_pressure_index(x, 0);
     for (std::int32_t y = 0; y < 128; y += 4) {
       std::uint32_t light;
@@ -83,8 +84,6 @@ void weather_stipple_indexed(const weather_grid& weather, const indexed_ink& ink
     }
   }
 }
-
-}  // namespace
 
 void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
                     indexed_ink& ink) {
@@ -114,7 +113,7 @@ void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_tim
 
 void map_draw_weather(const weather_grid& weather, pixel_pen pen) {
   if (pen.test == pixel_draw_indexed) {
-    weather_stipple_indexed(weather, *static_cast<const indexed_ink*>(pen.context));
+    map_draw_weather_indexed(weather, *static_cast<const indexed_ink*>(pen.context), 0, 128);
     return;
   }
   for (std::int32_t y = 0; y < 128; ++y) {

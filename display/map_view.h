@@ -27,3 +27,10 @@ void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_tim
 // The high-pressure stipple with the pen's ink: weather cell (x, y) covers pixels 2x..2x+1,
 // 2y..2y+1; above 32768 it marks (2x + 1, 2y + 1), above 98304 (2x, 2y) as well.
 void map_draw_weather(const weather_grid& weather, pixel_pen pen);
+
+// The same stipple written straight into an 8-bit ink's buffer, the same pixels in the same
+// index as through its pen, for weather columns first_column .. first_column + columns - 1
+// only (map columns 2 first_column onward): parts of the map drawn apart never share a byte.
+// A column at a time, where the pressure field lies in long runs of calm or high air.
+void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& ink,
+                              std::int32_t first_column, std::int32_t columns);

@@ -5,10 +5,7 @@ std::uint32_t image_kind_rows(image_kind kind) {
 }
 
 std::int32_t pixel_draw_mono(std::int32_t x, std::int32_t y, void* buffer) {
-  // Unsigned arithmetic: the address wraps instead of overflowing for absurd coordinates.
-  const std::uint32_t byte =
-      static_cast<std::uint32_t>(x >> 3) | (static_cast<std::uint32_t>(y) * 32);
-  static_cast<std::uint8_t*>(buffer)[byte] &= static_cast<std::uint8_t>(~(128u >> (x & 7)));
+  pixel_mono_clear(static_cast<std::uint8_t*>(buffer), x, y);
   return 0;
 }
 

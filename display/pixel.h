@@ -39,6 +39,13 @@ struct indexed_ink {
 
 // Clears the bit of pixel (x, y) in the 1-bit image `buffer` (never sets one); returns 0.
 std::int32_t pixel_draw_mono(std::int32_t x, std::int32_t y, void* buffer);
+// What pixel_draw_mono does, for drawers that write many pixels without a call each.
+inline void pixel_mono_clear(std::uint8_t* buffer, std::int32_t x, std::int32_t y) {
+  // Unsigned arithmetic: the address wraps instead of overflowing for absurd coordinates.
+  const std::uint32_t byte =
+      static_cast<std::uint32_t>(x >> 3) | (static_cast<std::uint32_t>(y) * 32);
+  buffer[byte] &= static_cast<std::uint8_t>(~(128u >> (x & 7)));
+}
 // Whether pixel (x, y), both inside the image, of the 1-bit image `buffer` is background
 // (its bit set) rather than ink: what pixel_draw_mono writes, read back.
 inline bool pixel_mono_is_background(const std::uint8_t* buffer, std::uint32_t x, std::uint32_t y) {

@@ -2,6 +2,8 @@
 
 #include "beings/being.h"
 #include "beings/brain_cells.h"
+#include "beings/brain_workers.h"
+#include "beings/brain_workers.h"
 #include "beings/sight.h"
 #include "core/block_memory.h"
 #include "core/world_format.h"
@@ -36,14 +38,6 @@ void error_lines_draw(const error_list& errors, std::uint8_t* brain) {
     text_render(errors.slots[j], 8, 12 * (j + 1), pen);
 }
 
-// Only which cells changed is read from the brain's owner, a bit a cell: 4 KiB on the stack.
-void brain_of_being_draw(const world& w, std::uint32_t slot, const brain_view_state& view,
-                         std::int32_t rate, std::uint8_t* brain) {
-  std::uint32_t rows[brain_cell_count / 32];
-  brain_changed_rows(w, slot, rows);
-  brain_cloud_draw(rows, view.tilt, view.spin, rate, pixel_pen_mono(brain));
-}
-
 // A name the caller gives, cut to the cells left on its line so it never runs off the view.
 void name_render(const char* name, std::int32_t x, std::int32_t y, pixel_pen pen) {
   char line[33];
@@ -55,6 +49,111 @@ void name_render(const char* name, std::int32_t x, std::int32_t y, pixel_pen pen
   }
   line[n] = 0;
   text_render(line, x, y, pen);
+}
+
+// What the Brain window shows this frame, decided before any drawing starts.
+enum class brain_drawing : std::uint8_t { none, errors, being };
+
+// The rows of the selected brain's changed cells are read in this many parts.
+constexpr std::uint32_t brain_row_parts = 4;
+constexpr std::uint32_t brain_rows = brain_cell_count / 32;
+
+// One frame's drawing after the Map's land and beings, in two rounds of units that each write
+// bytes of their own, on the workers and the caller. The Terrain reads the being marks from
+// the Map, so the Map is finished before the first round; the weather stipple would cover
+// marks, so it waits for the second, with the Brain view, which draws the rows the first read.
+//   - first round: the Terrain's groups of columns, the parts of the brain's rows, the meters.
+//   - second round: the bands of the stipple, the Brain view.
+struct compose_work {
+  const world* w;
+  const view_buffers* views;
+  const brain_view_state* view;
+  std::int32_t selected;
+  std::int32_t rate;
+  brain_drawing brain;
+  bool brain_erase;
+  bool meters;
+  std::uint32_t terrain_units;  // 0 or terrain_groups
+  std::uint32_t row_units;      // 0 or brain_row_parts
+  std::uint32_t meters_unit;    // past the first round's units without the meters
+  std::uint32_t first_units;
+  terrain_picture picture;
+  indexed_ink stipple;
+  std::int32_t stipple_columns;  // weather columns a band; 0 for no stipple
+  std::uint32_t stipple_units;
+  std::uint32_t brain_unit;  // past the second round's units without the brain
+  std::uint32_t second_units;
+  std::uint8_t owners[brain_units_most];
+  std::uint32_t rows[brain_rows];
+};
+
+void first_unit(void* context, std::uint32_t unit) {
+  compose_work& c = *static_cast<compose_work*>(context);
+  if (unit < c.terrain_units) {
+    terrain_picture_draw(c.picture, c.views->terrain, static_cast<std::int32_t>(unit), 1);
+  } else if (unit < c.terrain_units + c.row_units) {
+    constexpr std::uint32_t part_rows = brain_rows / brain_row_parts;
+    brain_changed_rows_part(brain_kernel_best(), *c.w, static_cast<std::uint32_t>(c.selected),
+                            (unit - c.terrain_units) * part_rows, part_rows, c.rows);
+  } else if (unit == c.meters_unit) {
+    bytes_erase(c.views->meters, meters_image_bytes);
+    meters_draw(*c.w, c.views->meters);
+  }
+}
+
+void second_unit(void* context, std::uint32_t unit) {
+  const compose_work& c = *static_cast<const compose_work*>(context);
+  if (unit < c.stipple_units) {
+    map_draw_weather_indexed(*c.w->weather, c.stipple,
+                             static_cast<std::int32_t>(unit) * c.stipple_columns,
+                             c.stipple_columns);
+  } else if (unit == c.brain_unit) {
+    if (c.brain_erase) bytes_erase(c.views->brain, brain_image_bytes);
+    const pixel_pen pen = pixel_pen_mono(c.views->brain);
+    if (c.brain == brain_drawing::errors) {
+      error_lines_draw(c.w->report.errors, c.views->brain);
+    } else if (c.brain == brain_drawing::being) {
+      brain_cloud_draw(c.rows, c.view->tilt, c.view->spin, c.rate, pen);
+    }
+  }
+}
+
+// Gives each of a round's units to one of `participants` threads so that the busiest has the
+// least to do: the dearest unit first, each to the thread with the least so far. The costs are
+// rough measures, only to balance.
+void owners_plan(std::uint8_t* owners, const std::uint32_t* costs, std::uint32_t units,
+                 std::uint32_t participants) {
+  std::uint32_t load[brain_threads_most] = {};
+  bool given[brain_units_most] = {};
+  for (std::uint32_t n = 0; n < units; ++n) {
+    std::uint32_t dearest = units;
+    for (std::uint32_t u = 0; u < units; ++u)
+      if (!given[u] && (dearest == units || costs[u] > costs[dearest])) dearest = u;
+    std::uint32_t least = 0;
+    for (std::uint32_t p = 1; p < participants; ++p)
+      if (load[p] < load[least]) least = p;
+    load[least] += costs[dearest];
+    owners[dearest] = static_cast<std::uint8_t>(least);
+    given[dearest] = true;
+  }
+}
+
+// Runs a round's units on the workers, each given its owner by the costs (in tenths of a
+// microsecond, as measured on a 22-being island) that `cost_of` tells.
+template <typename costing>
+void round_run(brain_workers* workers, compose_work& c, void (*run)(void*, std::uint32_t),
+               std::uint32_t units, costing cost_of) {
+  if (units == 0) return;
+  std::uint32_t costs[brain_units_most];
+  for (std::uint32_t u = 0; u < units; ++u) costs[u] = cost_of(u);
+  owners_plan(c.owners, costs, units, brain_workers_threads(workers));
+  brain_job job;
+  job.run = run;
+  job.context = &c;
+  job.units = units;
+  job.owners = c.owners;
+  job.timed = false;
+  brain_workers_run(workers, job);
 }
 
 }  // namespace
@@ -75,7 +174,8 @@ const about_line about_lines[about_line_count] = {
 };
 
 void views_compose(const world& w, const view_buffers& views, brain_view_state& view,
-                   compose_clock clock, std::uint8_t flags, std::uint8_t weather_shown) {
+                   compose_clock clock, std::uint8_t flags, std::uint8_t weather_shown,
+                   brain_workers* workers) {
   // A selection past the being table names no being at all.
   const std::int32_t s =
       (w.selected_being >= 0 && static_cast<std::uint32_t>(w.selected_being) < w.max_beings)
@@ -83,36 +183,61 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
           : -1;
   const bool map_or_terrain = (flags & (refresh_map | refresh_terrain)) != 0;
 
-  if (s != -1 && (flags & refresh_meters) != 0) {
-    bytes_erase(views.meters, meters_image_bytes);
-    meters_draw(w, views.meters);
-  }
   if (map_or_terrain && s != -1) map_beings_draw(w, views, clock.frame_time);
+
+  compose_work c;
+  c.w = &w;
+  c.views = &views;
+  c.view = &view;
+  c.selected = s;
+  c.rate = clock.being_steps_last;
+  c.meters = s != -1 && (flags & refresh_meters) != 0;
+  c.brain = brain_drawing::none;
+  c.brain_erase = false;
+  const bool brain = (flags & refresh_brain) != 0;
+  if (brain) {
+    if (w.report.errors.error_count != 0) view.about_shown = 0;
+    c.brain_erase = view.about_shown == 0;
+    if (w.report.errors.error_count != 0) {
+      c.brain = brain_drawing::errors;
+    } else if (s != -1 && view.about_shown == 0) {
+      c.brain = brain_drawing::being;
+    }
+  }
+  c.terrain_units = 0;
   if ((flags & refresh_terrain) != 0) {
     if (s == -1) {
       bytes_erase(views.terrain, indexed_image_bytes);
     } else {
       const being& b = w.beings[s];
-      terrain_draw(views.terrain, landscape_topography(*w.land), views.map, b.facing,
-                   b.location_x / 64, b.location_y / 64);
+      terrain_picture_begin(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
+                            views.map, b.facing, b.location_x / 64, b.location_y / 64);
+      c.terrain_units = static_cast<std::uint32_t>(terrain_groups);
     }
   }
+  c.row_units = c.brain == brain_drawing::being ? brain_row_parts : 0;
+  c.first_units = c.terrain_units + c.row_units;
+  c.meters_unit = c.meters ? c.first_units++ : brain_units_most;
+  round_run(workers, c, first_unit, c.first_units, [&c](std::uint32_t u) -> std::uint32_t {
+    return u < c.terrain_units ? 60 : u < c.terrain_units + c.row_units ? 30 : 20;
+  });
+
+  // Bands of whole weather columns, as many as threads, at most one a column.
+  const std::uint32_t participants = brain_workers_threads(workers);
+  c.stipple_columns = 0;
+  c.stipple_units = 0;
   if (weather_shown == 1 && map_or_terrain) {
-    indexed_ink ink = {views.map, ink_high_pressure};
-    map_draw_weather(*w.weather, pixel_pen_indexed(ink));
+    c.stipple = {views.map, ink_high_pressure};
+    const std::uint32_t bands = participants < 128 ? participants : 128;
+    c.stipple_columns = static_cast<std::int32_t>((128 + bands - 1) / bands);
+    c.stipple_units = static_cast<std::uint32_t>((128 + c.stipple_columns - 1) / c.stipple_columns);
   }
-  if ((flags & refresh_brain) != 0) {
-    const error_list& errors = w.report.errors;
-    if (errors.error_count != 0) view.about_shown = 0;
-    if (view.about_shown == 0) bytes_erase(views.brain, brain_image_bytes);
-    if (errors.error_count != 0) {
-      error_lines_draw(errors, views.brain);
-    } else if (s != -1 && view.about_shown == 0) {
-      brain_of_being_draw(w, static_cast<std::uint32_t>(s), view, clock.being_steps_last,
-                          views.brain);
-      view.spin = (view.spin + 2) & 255;
-    }
-  }
+  c.second_units = c.stipple_units;
+  c.brain_unit = brain ? c.second_units++ : brain_units_most;
+  round_run(workers, c, second_unit, c.second_units, [&c](std::uint32_t u) -> std::uint32_t {
+    return u < c.stipple_units ? static_cast<std::uint32_t>(c.stipple_columns) : 30;
+  });
+  if (c.brain == brain_drawing::being) view.spin = (view.spin + 2) & 255;
 }
 
 void about_toggle(brain_view_state& view, std::uint8_t* brain, const char* platform_name,

@@ -15,6 +15,8 @@
 #include "beings/world_record.h"
 #include "display/pixel.h"
 
+struct brain_workers;
+
 // The four view buffers: meters 1600 bytes, brain 8192, terrain and map 65536 each.
 struct view_buffers {
   std::uint8_t* meters;
@@ -32,9 +34,12 @@ struct compose_clock {
 };
 
 // Redraws the views of `flags` (only the low four bits are read); weather_shown 1 draws the
-// high-pressure stipple on the Map. Advances view.spin by 2 when the brain is drawn.
+// high-pressure stipple on the Map. Advances view.spin by 2 when the brain is drawn. With
+// `workers`, their threads draw beside the caller (the same bytes on any number); none: the
+// caller alone. The workers must be idle, as between two cycles.
 void views_compose(const world& w, const view_buffers& views, brain_view_state& view,
-                   compose_clock clock, std::uint8_t flags, std::uint8_t weather_shown);
+                   compose_clock clock, std::uint8_t flags, std::uint8_t weather_shown,
+                   brain_workers* workers = nullptr);
 
 // The About command: with the text up, only takes it down (the next brain drawing erases it);
 // otherwise writes the about text over the brain buffer, naming the platform and the

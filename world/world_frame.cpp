@@ -31,6 +31,7 @@ std::uint8_t world_frame(simulation& sim, std::uint8_t flags, std::uint8_t visib
   if (sim.w.sighting_flag != 0) flags |= refresh_moving;
   flags &= visible;
   views_compose(sim.w, world_view_buffers(sim), engine.view,
-                compose_clock{engine.frame_time, engine.being_steps_last}, flags, weather_shown);
+                compose_clock{engine.frame_time, engine.being_steps_last}, flags, weather_shown,
+                engine.workers);
   return flags;
 }
