@@ -51,9 +51,11 @@ void brain_grid_changed_rows(const std::uint8_t* grid, std::uint32_t* rows) {
 
 namespace {
 
-// The cloud's cells through `put` (a call of (x, y)): the projection of brain_cloud_draw.
+// The cloud's cells through `put` (a call of (x, y, drawn)): the projection of
+// brain_cloud_draw; a pixel with drawn false is not part of the cloud.
 template <typename putter>
-void cloud_cells(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin, putter put) {
+void cloud_cells(const std::uint32_t* rows, std::uint32_t first, std::uint32_t end,
+                 std::int32_t tilt, std::int32_t spin, putter put) {
   const std::int32_t ct = sine_table[(tilt + 64) & 255] / 105;
   const std::int32_t st = sine_table[tilt & 255] / 105;
   const std::int32_t cs = sine_table[(spin + 64) & 255] * 1152 / 26880;
@@ -66,7 +68,7 @@ void cloud_cells(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin
   const std::int32_t ct1 = (ct * 1152) >> 8;
 
   // Only the set bits are visited: a row word of 0 skips 32 unchanged cells at once.
-  for (std::uint32_t r = 0; r < 1024; ++r) {
+  for (std::uint32_t r = first; r < end; ++r) {
     const std::int32_t v = static_cast<std::int32_t>(r & 31) - 16;
     const std::int32_t w = static_cast<std::int32_t>(r >> 5) - 16;
     for (std::uint32_t bits = rows[r]; bits != 0; bits &= bits - 1) {
@@ -77,33 +79,47 @@ void cloud_cells(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin
       const std::int32_t p = (d >> 11) + 256;
       const std::int32_t sx = ((x * p) >> 16) + 128;
       const std::int32_t sy = ((y * p) >> 16) + 128;
-      put(sx, sy);
-      if (d > 0) {
-        put(sx - 1, sy);
-        put(sx + 1, sy);
-        put(sx, sy - 1);
-        put(sx, sy + 1);
-      }
+      put(sx, sy, true);
+      // Whether a cell is near is as good as random: the cross is asked for either way.
+      const bool near = d > 0;
+      put(sx - 1, sy, near);
+      put(sx + 1, sy, near);
+      put(sx, sy - 1, near);
+      put(sx, sy + 1, near);
     }
   }
 }
 
 }  // namespace
 
-void brain_cloud_draw(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin,
-                      std::int32_t rate, pixel_pen pen) {
-  char line[20];
-  brain_rate_text(rate, line);
-  text_render(line, 8, 12, pen);
+void brain_cloud_cells_draw(const std::uint32_t* rows, std::uint32_t first_row,
+                            std::uint32_t row_count, std::int32_t tilt, std::int32_t spin,
+                            pixel_pen pen) {
+  const std::uint32_t first = first_row < 1024 ? first_row : 1024;
+  const std::uint32_t end = row_count < 1024 - first ? first + row_count : 1024;
   if (pen.test == pixel_draw_mono) {
     // The 1-bit pen's own writes, inline: a call a pixel costs more than the pixel.
     auto* buffer = static_cast<std::uint8_t*>(pen.context);
-    cloud_cells(rows, tilt, spin,
-                [buffer](std::int32_t x, std::int32_t y) { pixel_mono_clear(buffer, x, y); });
+    cloud_cells(rows, first, end, tilt, spin, [buffer](std::int32_t x, std::int32_t y, bool drawn) {
+      pixel_mono_clear_if(buffer, x, y, drawn);
+    });
     return;
   }
-  cloud_cells(rows, tilt, spin,
-              [&pen](std::int32_t x, std::int32_t y) { pen.test(x, y, pen.context); });
+  cloud_cells(rows, first, end, tilt, spin, [&pen](std::int32_t x, std::int32_t y, bool drawn) {
+    if (drawn) pen.test(x, y, pen.context);
+  });
+}
+
+void brain_cloud_draw(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin,
+                      std::int32_t rate, pixel_pen pen) {
+  brain_rate_line_draw(rate, pen);
+  brain_cloud_cells_draw(rows, 0, 1024, tilt, spin, pen);
+}
+
+void brain_rate_line_draw(std::int32_t rate, pixel_pen pen) {
+  char line[20];
+  brain_rate_text(rate, line);
+  text_render(line, 8, 12, pen);
 }
 
 void brain_draw(const std::uint8_t* grid, std::int32_t tilt, std::int32_t spin, std::int32_t rate,

@@ -23,6 +23,14 @@ void brain_grid_changed_rows(const std::uint8_t* grid, std::uint32_t* rows);
 void brain_cloud_draw(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin,
                       std::int32_t rate, pixel_pen pen);
 
+// Its two parts: the rate line, and the cells of rows[first_row .. first_row + row_count - 1]
+// only (clipped to the 1024). A 1-bit pen only clears bits, so the parts may come in any
+// order, or be drawn into erased buffers apart and joined by and-ing the bytes.
+void brain_rate_line_draw(std::int32_t rate, pixel_pen pen);
+void brain_cloud_cells_draw(const std::uint32_t* rows, std::uint32_t first_row,
+                            std::uint32_t row_count, std::int32_t tilt, std::int32_t spin,
+                            pixel_pen pen);
+
 // Draws the rate line at (8, 12), then every cell of `grid` (65536 bytes: the current half,
 // then the previous) whose top three bits changed, spun by `spin` about the cube's y axis and
 // tilted by `tilt` (both 0..255).

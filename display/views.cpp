@@ -54,15 +54,16 @@ void name_render(const char* name, std::int32_t x, std::int32_t y, pixel_pen pen
 // What the Brain window shows this frame, decided before any drawing starts.
 enum class brain_drawing : std::uint8_t { none, errors, being };
 
-// The rows of the selected brain's changed cells are read in this many parts.
+// The selected brain is read and drawn in this many parts, each into a buffer of its own.
 constexpr std::uint32_t brain_row_parts = 4;
 constexpr std::uint32_t brain_rows = brain_cell_count / 32;
 
 // One frame's drawing after the Map's land and beings, in two rounds of units that each write
 // bytes of their own, on the workers and the caller. The Terrain reads the being marks from
 // the Map, so the Map is finished before the first round; the weather stipple would cover
-// marks, so it waits for the second, with the Brain view, which draws the rows the first read.
-//   - first round: the Terrain's groups of columns, the parts of the brain's rows, the meters.
+// marks, so it waits for the second, with the Brain view, which joins the brain's parts.
+//   - first round: the Terrain's groups of columns, the parts of the brain (their rows of
+//     changed cells read and drawn), the meters.
 //   - second round: the bands of the stipple, the Brain view.
 struct compose_work {
   const world* w;
@@ -85,7 +86,17 @@ struct compose_work {
   std::uint32_t second_units;
   std::uint8_t owners[brain_units_most];
   std::uint32_t rows[brain_rows];
+  std::uint8_t brain_parts[brain_row_parts][brain_image_bytes];
 };
+
+void brain_parts_join(std::uint8_t* brain,
+                      const std::uint8_t (*parts)[brain_image_bytes]) {
+  for (std::uint32_t i = 0; i < brain_image_bytes; ++i) {
+    std::uint8_t joined = brain[i];
+    for (std::uint32_t k = 0; k < brain_row_parts; ++k) joined &= parts[k][i];
+    brain[i] = joined;
+  }
+}
 
 void first_unit(void* context, std::uint32_t unit) {
   compose_work& c = *static_cast<compose_work*>(context);
@@ -93,8 +104,12 @@ void first_unit(void* context, std::uint32_t unit) {
     terrain_picture_draw(c.picture, c.views->terrain, static_cast<std::int32_t>(unit), 1);
   } else if (unit < c.terrain_units + c.row_units) {
     constexpr std::uint32_t part_rows = brain_rows / brain_row_parts;
+    const std::uint32_t part = unit - c.terrain_units;
     brain_changed_rows_part(brain_kernel_best(), *c.w, static_cast<std::uint32_t>(c.selected),
-                            (unit - c.terrain_units) * part_rows, part_rows, c.rows);
+                            part * part_rows, part_rows, c.rows);
+    bytes_erase(c.brain_parts[part], brain_image_bytes);
+    brain_cloud_cells_draw(c.rows, part * part_rows, part_rows, c.view->tilt, c.view->spin,
+                           pixel_pen_mono(c.brain_parts[part]));
   } else if (unit == c.meters_unit) {
     bytes_erase(c.views->meters, meters_image_bytes);
     meters_draw(*c.w, c.views->meters);
@@ -102,7 +117,7 @@ void first_unit(void* context, std::uint32_t unit) {
 }
 
 void second_unit(void* context, std::uint32_t unit) {
-  const compose_work& c = *static_cast<const compose_work*>(context);
+  compose_work& c = *static_cast<compose_work*>(context);
   if (unit < c.stipple_units) {
     map_draw_weather_indexed(*c.w->weather, c.stipple,
                              static_cast<std::int32_t>(unit) * c.stipple_columns,
@@ -113,7 +128,10 @@ void second_unit(void* context, std::uint32_t unit) {
     if (c.brain == brain_drawing::errors) {
       error_lines_draw(c.w->report.errors, c.views->brain);
     } else if (c.brain == brain_drawing::being) {
-      brain_cloud_draw(c.rows, c.view->tilt, c.view->spin, c.rate, pen);
+      // The parts were drawn on erased buffers, so and-ing them over the erased view is the
+      // whole cloud.
+      brain_parts_join(c.views->brain, c.brain_parts);
+      brain_rate_line_draw(c.rate, pen);
     }
   }
 }
@@ -219,7 +237,7 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   c.first_units = c.terrain_units + c.row_units;
   c.meters_unit = c.meters ? c.first_units++ : brain_units_most;
   round_run(workers, c, first_unit, c.first_units, [&c](std::uint32_t u) -> std::uint32_t {
-    return u < c.terrain_units ? 60 : u < c.terrain_units + c.row_units ? 30 : 20;
+    return u < c.terrain_units ? 60 : u < c.terrain_units + c.row_units ? 55 : 20;
   });
 
   // Bands of whole weather columns, as many as threads, at most one a column.
@@ -235,7 +253,7 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   c.second_units = c.stipple_units;
   c.brain_unit = brain ? c.second_units++ : brain_units_most;
   round_run(workers, c, second_unit, c.second_units, [&c](std::uint32_t u) -> std::uint32_t {
-    return u < c.stipple_units ? static_cast<std::uint32_t>(c.stipple_columns) : 30;
+    return u < c.stipple_units ? static_cast<std::uint32_t>(c.stipple_columns) : 10;
   });
   if (c.brain == brain_drawing::being) view.spin = (view.spin + 2) & 255;
 }
