@@ -258,6 +258,7 @@ void terrain_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int
   const std::uint8_t* topography = p.topography;
   const std::uint8_t* map = p.map;
   const std::uint8_t* squares = p.squares;
+  const std::uint8_t* marked = p.marked;
   const std::int32_t sa = p.sa;
   const std::int32_t sb = p.sb;
   const std::int32_t bx = p.bx;
@@ -346,7 +347,9 @@ void terrain_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int
                                              _mm256_mullo_epi16(far, fy)),
                             6);
       __m256i colour = h;
-      const __m128i marks = block_load(map, ox, oy);
+      // The map is only read where a mark may be: most of it is another thread's, just drawn.
+      const __m128i marks =
+          marked[(ox >> 3) + 32 * (oy >> 3)] != 0 ? block_load(map, ox, oy) : _mm_setzero_si128();
       if (_mm_movemask_epi8(_mm_cmpeq_epi8(
               _mm_max_epu8(marks, _mm_set1_epi8(static_cast<char>(253))), marks)) != 0) {
         const __m256i m = _mm256_broadcastsi128_si256(marks);
@@ -452,6 +455,20 @@ void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
     std::int32_t highest = 0;
     for (std::uint8_t square : picture.squares) highest = std::max<std::int32_t>(highest, square);
     picture.first_step = std::max(picture.h0 + 105 - highest, 0);
+    // A 4 x 4 block of cells from one of a square's cells reaches at most into the squares
+    // east, south and south-east of it.
+    std::uint8_t map_squares[32 * 32];
+    squares_highest(map_squares, map);
+    for (std::uint32_t y = 0; y < 32; ++y) {
+      for (std::uint32_t x = 0; x < 32; ++x) {
+        const std::uint32_t east = (x + 1) & 31;
+        const std::uint32_t south = 32 * ((y + 1) & 31);
+        const std::uint8_t top =
+            std::max({map_squares[x + 32 * y], map_squares[east + 32 * y], map_squares[x + south],
+                      map_squares[east + south]});
+        picture.marked[x + 32 * y] = top >= 253 ? 1 : 0;
+      }
+    }
   }
 #endif
 }

@@ -25,7 +25,7 @@ constexpr std::int32_t terrain_group_columns = 16;
 constexpr std::int32_t terrain_groups = 256 / terrain_group_columns;
 
 // What every column of one picture shares, worked out once: the viewer, the heading and, for
-// the AVX2 code, the highest height of each square of 8 x 8 cells.
+// the AVX2 code, the highest height of each square of 8 x 8 cells and where marks lie.
 struct terrain_picture {
   terrain_kernel kind;  // one the processor runs
   const std::uint8_t* topography;
@@ -35,6 +35,9 @@ struct terrain_picture {
   std::int32_t h0;          // the eye's ground, at least the sea level
   std::int32_t first_step;  // no step before it can show
   std::uint8_t squares[32 * 32];
+  // For the AVX2 code: 1 where a mark (253 or more) lies in the map's square or in the
+  // squares east, south or south-east of it.
+  std::uint8_t marked[32 * 32];
 };
 
 // Sets up `picture` for a viewer on cell (bx, by) with `facing`, to be drawn by `kind`, or by

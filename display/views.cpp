@@ -136,35 +136,52 @@ void second_unit(void* context, std::uint32_t unit) {
   }
 }
 
-// Gives each of a round's units to one of `participants` threads so that the busiest has the
-// least to do: the dearest unit first, each to the thread with the least so far. The costs are
-// rough measures, only to balance.
+// Gives each of a round's units to one of `participants` threads so that the busiest has
+// little to do, by rough costs. Units 0 .. run - 1 lie side by side in one buffer; they go in
+// order, a stretch to each thread, the same every frame, so that a thread writes the same
+// bytes frame after frame and neighbouring threads share as few cache lines as can be. The
+// others, the dearest first, each go to the thread with the least so far, from the last.
 void owners_plan(std::uint8_t* owners, const std::uint32_t* costs, std::uint32_t units,
-                 std::uint32_t participants) {
+                 std::uint32_t run, std::uint32_t participants) {
   std::uint32_t load[brain_threads_most] = {};
   bool given[brain_units_most] = {};
-  for (std::uint32_t n = 0; n < units; ++n) {
+  std::uint32_t total = 0;
+  for (std::uint32_t u = 0; u < units; ++u) total += costs[u];
+  for (std::uint32_t n = run; n < units; ++n) {
     std::uint32_t dearest = units;
-    for (std::uint32_t u = 0; u < units; ++u)
+    for (std::uint32_t u = run; u < units; ++u)
       if (!given[u] && (dearest == units || costs[u] > costs[dearest])) dearest = u;
-    std::uint32_t least = 0;
-    for (std::uint32_t p = 1; p < participants; ++p)
+    std::uint32_t least = participants - 1;
+    for (std::uint32_t p = participants - 1; p-- > 0;)
       if (load[p] < load[least]) least = p;
     load[least] += costs[dearest];
     owners[dearest] = static_cast<std::uint8_t>(least);
     given[dearest] = true;
   }
+  // What each thread still takes of the run to come to an even share: the run's unit whose
+  // middle falls in a thread's stretch of that room is the thread's.
+  const std::uint32_t share = (total + participants - 1) / participants;
+  std::uint32_t p = 0;
+  std::uint32_t room_end = share > load[0] ? share - load[0] : 0;
+  std::uint32_t done = 0;
+  for (std::uint32_t u = 0; u < run; ++u) {
+    const std::uint32_t middle = done + costs[u] / 2;
+    while (p + 1 < participants && middle >= room_end) {
+      ++p;
+      room_end += share > load[p] ? share - load[p] : 0;
+    }
+    owners[u] = static_cast<std::uint8_t>(p);
+    done += costs[u];
+  }
 }
 
-// Runs a round's units on the workers, each given its owner by the costs (in tenths of a
-// microsecond, as measured on a 22-being island) that `cost_of` tells.
 template <typename costing>
 void round_run(brain_workers* workers, compose_work& c, void (*run)(void*, std::uint32_t),
-               std::uint32_t units, costing cost_of) {
+               std::uint32_t units, std::uint32_t side_by_side, costing cost_of) {
   if (units == 0) return;
   std::uint32_t costs[brain_units_most];
   for (std::uint32_t u = 0; u < units; ++u) costs[u] = cost_of(u);
-  owners_plan(c.owners, costs, units, brain_workers_threads(workers));
+  owners_plan(c.owners, costs, units, side_by_side, brain_workers_threads(workers));
   brain_job job;
   job.run = run;
   job.context = &c;
@@ -236,7 +253,8 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   c.row_units = c.brain == brain_drawing::being ? brain_row_parts : 0;
   c.first_units = c.terrain_units + c.row_units;
   c.meters_unit = c.meters ? c.first_units++ : brain_units_most;
-  round_run(workers, c, first_unit, c.first_units, [&c](std::uint32_t u) -> std::uint32_t {
+  round_run(workers, c, first_unit, c.first_units, c.terrain_units,
+            [&c](std::uint32_t u) -> std::uint32_t {
     return u < c.terrain_units ? 60 : u < c.terrain_units + c.row_units ? 55 : 20;
   });
 
@@ -252,7 +270,8 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   }
   c.second_units = c.stipple_units;
   c.brain_unit = brain ? c.second_units++ : brain_units_most;
-  round_run(workers, c, second_unit, c.second_units, [&c](std::uint32_t u) -> std::uint32_t {
+  round_run(workers, c, second_unit, c.second_units, c.stipple_units,
+            [&c](std::uint32_t u) -> std::uint32_t {
     return u < c.stipple_units ? static_cast<std::uint32_t>(c.stipple_columns) : 10;
   });
   if (c.brain == brain_drawing::being) view.spin = (view.spin + 2) & 255;
