@@ -1,5 +1,7 @@
 #include "display/views.h"
 
+#include <cstring>
+
 #include "beings/being.h"
 #include "beings/brain_cells.h"
 #include "beings/brain_workers.h"
@@ -58,13 +60,16 @@ enum class brain_drawing : std::uint8_t { none, errors, being };
 constexpr std::uint32_t brain_row_parts = 4;
 constexpr std::uint32_t brain_rows = brain_cell_count / 32;
 
-// One frame's drawing after the Map's land and beings, in two rounds of units that each write
-// bytes of their own, on the workers and the caller. The Terrain reads the being marks from
-// the Map, so the Map is finished before the first round; the weather stipple would cover
-// marks, so it waits for the second, with the Brain view, which joins the brain's parts.
-//   - first round: the Terrain's groups of columns, the parts of the brain (their rows of
-//     changed cells read and drawn), the meters.
-//   - second round: the bands of the stipple, the Brain view.
+// One frame's drawing after the Map's land and beings: one round of units that each write
+// bytes of their own, on the workers and the caller, then what is left on the caller.
+//   - the Terrain reads the being marks from the Map, so the Map is finished first; the
+//     weather stipple would cover marks, so during the round it is drawn only in the squares
+//     of the map the Terrain does not read, and in the rest after.
+//   - the units: the Terrain's groups of columns (side by side), the parts of the brain (their
+//     rows of changed cells read and drawn on erased buffers), the meters, and that first part
+//     of the stipple, on the caller, whose caches hold the Map it has just drawn.
+//   - after the round: the rest of the stipple, and the Brain view: the error lines, or the
+//     brain's parts joined and the rate line.
 struct compose_work {
   const world* w;
   const view_buffers* views;
@@ -72,25 +77,24 @@ struct compose_work {
   std::int32_t selected;
   std::int32_t rate;
   brain_drawing brain;
-  bool brain_erase;
   bool meters;
+  bool stipple;
   std::uint32_t terrain_units;  // 0 or terrain_groups
-  std::uint32_t row_units;      // 0 or brain_row_parts
-  std::uint32_t meters_unit;    // past the first round's units without the meters
-  std::uint32_t first_units;
+  std::uint32_t part_units;     // 0 or brain_row_parts
+  std::uint32_t meters_unit;    // past the units without the meters
+  std::uint32_t stipple_unit;   // past the units without the stipple
+  std::uint32_t units;
   terrain_picture picture;
-  indexed_ink stipple;
-  std::int32_t stipple_columns;  // weather columns a band; 0 for no stipple
-  std::uint32_t stipple_units;
-  std::uint32_t brain_unit;  // past the second round's units without the brain
-  std::uint32_t second_units;
+  indexed_ink ink;
+  std::uint8_t terrain_reads[32 * 32];  // the map's squares the Terrain reads
   std::uint8_t owners[brain_units_most];
   std::uint32_t rows[brain_rows];
   std::uint8_t brain_parts[brain_row_parts][brain_image_bytes];
 };
 
-void brain_parts_join(std::uint8_t* brain,
-                      const std::uint8_t (*parts)[brain_image_bytes]) {
+// The parts were drawn on erased buffers, so and-ing them over the erased view is the whole
+// cloud.
+void brain_parts_join(std::uint8_t* brain, const std::uint8_t (*parts)[brain_image_bytes]) {
   for (std::uint32_t i = 0; i < brain_image_bytes; ++i) {
     std::uint8_t joined = brain[i];
     for (std::uint32_t k = 0; k < brain_row_parts; ++k) joined &= parts[k][i];
@@ -98,11 +102,11 @@ void brain_parts_join(std::uint8_t* brain,
   }
 }
 
-void first_unit(void* context, std::uint32_t unit) {
+void compose_unit(void* context, std::uint32_t unit) {
   compose_work& c = *static_cast<compose_work*>(context);
   if (unit < c.terrain_units) {
     terrain_picture_draw(c.picture, c.views->terrain, static_cast<std::int32_t>(unit), 1);
-  } else if (unit < c.terrain_units + c.row_units) {
+  } else if (unit < c.terrain_units + c.part_units) {
     constexpr std::uint32_t part_rows = brain_rows / brain_row_parts;
     const std::uint32_t part = unit - c.terrain_units;
     brain_changed_rows_part(brain_kernel_best(), *c.w, static_cast<std::uint32_t>(c.selected),
@@ -113,44 +117,33 @@ void first_unit(void* context, std::uint32_t unit) {
   } else if (unit == c.meters_unit) {
     bytes_erase(c.views->meters, meters_image_bytes);
     meters_draw(*c.w, c.views->meters);
+  } else if (unit == c.stipple_unit) {
+    map_draw_weather_indexed(*c.w->weather, c.ink, c.terrain_reads, 0);
   }
 }
 
-void second_unit(void* context, std::uint32_t unit) {
-  compose_work& c = *static_cast<compose_work*>(context);
-  if (unit < c.stipple_units) {
-    map_draw_weather_indexed(*c.w->weather, c.stipple,
-                             static_cast<std::int32_t>(unit) * c.stipple_columns,
-                             c.stipple_columns);
-  } else if (unit == c.brain_unit) {
-    if (c.brain_erase) bytes_erase(c.views->brain, brain_image_bytes);
-    const pixel_pen pen = pixel_pen_mono(c.views->brain);
-    if (c.brain == brain_drawing::errors) {
-      error_lines_draw(c.w->report.errors, c.views->brain);
-    } else if (c.brain == brain_drawing::being) {
-      // The parts were drawn on erased buffers, so and-ing them over the erased view is the
-      // whole cloud.
-      brain_parts_join(c.views->brain, c.brain_parts);
-      brain_rate_line_draw(c.rate, pen);
-    }
-  }
-}
-
-// Gives each of a round's units to one of `participants` threads so that the busiest has
-// little to do, by rough costs. Units 0 .. run - 1 lie side by side in one buffer; they go in
-// order, a stretch to each thread, the same every frame, so that a thread writes the same
-// bytes frame after frame and neighbouring threads share as few cache lines as can be. The
-// others, the dearest first, each go to the thread with the least so far, from the last.
+// Gives each unit to one of `participants` threads so that the busiest has little to do, by
+// rough costs. Units 0 .. run - 1 lie side by side in one buffer; they go in order, a stretch
+// to each thread, the same every frame, so that a thread writes the same bytes frame after
+// frame and neighbouring threads share as few cache lines as can be. Unit `caller_unit`, if
+// there is one, is the caller's. The others, the dearest first, each go to the thread with the
+// least so far, from the last.
 void owners_plan(std::uint8_t* owners, const std::uint32_t* costs, std::uint32_t units,
-                 std::uint32_t run, std::uint32_t participants) {
+                 std::uint32_t run, std::uint32_t caller_unit, std::uint32_t participants) {
   std::uint32_t load[brain_threads_most] = {};
   bool given[brain_units_most] = {};
   std::uint32_t total = 0;
   for (std::uint32_t u = 0; u < units; ++u) total += costs[u];
+  if (caller_unit < units) {
+    owners[caller_unit] = 0;
+    load[0] = costs[caller_unit];
+    given[caller_unit] = true;
+  }
   for (std::uint32_t n = run; n < units; ++n) {
     std::uint32_t dearest = units;
     for (std::uint32_t u = run; u < units; ++u)
       if (!given[u] && (dearest == units || costs[u] > costs[dearest])) dearest = u;
+    if (dearest == units) break;
     std::uint32_t least = participants - 1;
     for (std::uint32_t p = participants - 1; p-- > 0;)
       if (load[p] < load[least]) least = p;
@@ -173,22 +166,6 @@ void owners_plan(std::uint8_t* owners, const std::uint32_t* costs, std::uint32_t
     owners[u] = static_cast<std::uint8_t>(p);
     done += costs[u];
   }
-}
-
-template <typename costing>
-void round_run(brain_workers* workers, compose_work& c, void (*run)(void*, std::uint32_t),
-               std::uint32_t units, std::uint32_t side_by_side, costing cost_of) {
-  if (units == 0) return;
-  std::uint32_t costs[brain_units_most];
-  for (std::uint32_t u = 0; u < units; ++u) costs[u] = cost_of(u);
-  owners_plan(c.owners, costs, units, side_by_side, brain_workers_threads(workers));
-  brain_job job;
-  job.run = run;
-  job.context = &c;
-  job.units = units;
-  job.owners = c.owners;
-  job.timed = false;
-  brain_workers_run(workers, job);
 }
 
 }  // namespace
@@ -227,12 +204,13 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   c.selected = s;
   c.rate = clock.being_steps_last;
   c.meters = s != -1 && (flags & refresh_meters) != 0;
+  c.stipple = weather_shown == 1 && map_or_terrain;
+  c.ink = {views.map, ink_high_pressure};
   c.brain = brain_drawing::none;
-  c.brain_erase = false;
   const bool brain = (flags & refresh_brain) != 0;
   if (brain) {
     if (w.report.errors.error_count != 0) view.about_shown = 0;
-    c.brain_erase = view.about_shown == 0;
+    if (view.about_shown == 0) bytes_erase(views.brain, brain_image_bytes);
     if (w.report.errors.error_count != 0) {
       c.brain = brain_drawing::errors;
     } else if (s != -1 && view.about_shown == 0) {
@@ -240,6 +218,7 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     }
   }
   c.terrain_units = 0;
+  std::memset(c.terrain_reads, 0, sizeof c.terrain_reads);
   if ((flags & refresh_terrain) != 0) {
     if (s == -1) {
       bytes_erase(views.terrain, indexed_image_bytes);
@@ -247,34 +226,41 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
       const being& b = w.beings[s];
       terrain_picture_begin(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
                             views.map, b.facing, b.location_x / 64, b.location_y / 64);
+      terrain_picture_map_squares(c.picture, c.terrain_reads);
       c.terrain_units = static_cast<std::uint32_t>(terrain_groups);
     }
   }
-  c.row_units = c.brain == brain_drawing::being ? brain_row_parts : 0;
-  c.first_units = c.terrain_units + c.row_units;
-  c.meters_unit = c.meters ? c.first_units++ : brain_units_most;
-  round_run(workers, c, first_unit, c.first_units, c.terrain_units,
-            [&c](std::uint32_t u) -> std::uint32_t {
-    return u < c.terrain_units ? 60 : u < c.terrain_units + c.row_units ? 55 : 20;
-  });
+  c.part_units = c.brain == brain_drawing::being ? brain_row_parts : 0;
+  c.units = c.terrain_units + c.part_units;
+  c.meters_unit = c.meters ? c.units++ : brain_units_most;
+  c.stipple_unit = c.stipple ? c.units++ : brain_units_most;
 
-  // Bands of whole weather columns, as many as threads, at most one a column.
-  const std::uint32_t participants = brain_workers_threads(workers);
-  c.stipple_columns = 0;
-  c.stipple_units = 0;
-  if (weather_shown == 1 && map_or_terrain) {
-    c.stipple = {views.map, ink_high_pressure};
-    const std::uint32_t bands = participants < 128 ? participants : 128;
-    c.stipple_columns = static_cast<std::int32_t>((128 + bands - 1) / bands);
-    c.stipple_units = static_cast<std::uint32_t>((128 + c.stipple_columns - 1) / c.stipple_columns);
+  // Rough costs in tenths of a microsecond, as measured on a 22-being island.
+  std::uint32_t costs[brain_units_most];
+  for (std::uint32_t u = 0; u < c.units; ++u) {
+    costs[u] = u < c.terrain_units                  ? 60
+               : u < c.terrain_units + c.part_units ? 55
+               : u == c.meters_unit                 ? 20
+                                                    : 110;
   }
-  c.second_units = c.stipple_units;
-  c.brain_unit = brain ? c.second_units++ : brain_units_most;
-  round_run(workers, c, second_unit, c.second_units, c.stipple_units,
-            [&c](std::uint32_t u) -> std::uint32_t {
-    return u < c.stipple_units ? static_cast<std::uint32_t>(c.stipple_columns) : 10;
-  });
-  if (c.brain == brain_drawing::being) view.spin = (view.spin + 2) & 255;
+  owners_plan(c.owners, costs, c.units, c.terrain_units, c.stipple_unit,
+              brain_workers_threads(workers));
+  brain_job job;
+  job.run = compose_unit;
+  job.context = &c;
+  job.units = c.units;
+  job.owners = c.owners;
+  job.timed = false;
+  brain_workers_run(workers, job);
+
+  if (c.stipple) map_draw_weather_indexed(*w.weather, c.ink, c.terrain_reads, 1);
+  if (c.brain == brain_drawing::errors) {
+    error_lines_draw(w.report.errors, views.brain);
+  } else if (c.brain == brain_drawing::being) {
+    brain_parts_join(views.brain, c.brain_parts);
+    brain_rate_line_draw(c.rate, pixel_pen_mono(views.brain));
+    view.spin = (view.spin + 2) & 255;
+  }
 }
 
 void about_toggle(brain_view_state& view, std::uint8_t* brain, const char* platform_name,
