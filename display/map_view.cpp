@@ -60,13 +60,10 @@ inline void pressure_marks(const std::int32_t* column, std::int32_t y, std::uint
 
 }  // namespace
 
-void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& ink,
-                              const std::uint8_t* squares, std::uint8_t which) {
+void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& ink) {
   for (std::int32_t x = 0; x < 128; ++x) {
     const std::int32_t* column = weather.values + weather_pressure_index(x, 0);
     for (std::int32_t y = 0; y < 128; y += 4) {
-      // Four weather cells of a column lie in one square of 8 x 8 map cells.
-      if (squares != nullptr && squares[(x >> 2) + 32 * (y >> 2)] != which) continue;
       std::uint32_t light;
       std::uint32_t strong;
       pressure_marks(column, y, light, strong);
@@ -114,7 +111,7 @@ void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_tim
 
 void map_draw_weather(const weather_grid& weather, pixel_pen pen) {
   if (pen.test == pixel_draw_indexed) {
-    map_draw_weather_indexed(weather, *static_cast<const indexed_ink*>(pen.context), nullptr, 0);
+    map_draw_weather_indexed(weather, *static_cast<const indexed_ink*>(pen.context));
     return;
   }
   for (std::int32_t y = 0; y < 128; ++y) {

@@ -29,9 +29,6 @@ void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_tim
 void map_draw_weather(const weather_grid& weather, pixel_pen pen);
 
 // The same stipple written straight into an 8-bit ink's buffer, the same pixels in the same
-// index as through its pen, where the pressure field lies in long runs of calm or high air.
-// With `squares` (32 x 32 squares of 8 x 8 map cells, row by row), only in the squares whose
-// value is `which`: the stipple is the same drawn in parts in any order, and a part writes
-// no byte outside its squares. None: everywhere.
-void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& ink,
-                              const std::uint8_t* squares, std::uint8_t which);
+// index as through its pen, a column of weather cells at a time, where the pressure field lies
+// in long runs of calm or high air.
+void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& ink);

@@ -473,28 +473,6 @@ void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
 #endif
 }
 
-void terrain_picture_map_squares(const terrain_picture& picture, std::uint8_t* squares) {
-  if (picture.kind != terrain_kernel::avx2) {
-    // A ray a column reads the map at every cell it crosses.
-    std::memset(squares, 1, 32 * 32);
-    return;
-  }
-  // The 4 x 4 blocks read from a marked square reach into the squares east, south and
-  // south-east of it.
-  std::memset(squares, 0, 32 * 32);
-  for (std::uint32_t y = 0; y < 32; ++y) {
-    for (std::uint32_t x = 0; x < 32; ++x) {
-      if (picture.marked[x + 32 * y] == 0) continue;
-      const std::uint32_t east = (x + 1) & 31;
-      const std::uint32_t south = 32 * ((y + 1) & 31);
-      squares[x + 32 * y] = 1;
-      squares[east + 32 * y] = 1;
-      squares[x + south] = 1;
-      squares[east + south] = 1;
-    }
-  }
-}
-
 void terrain_picture_draw(const terrain_picture& picture, std::uint8_t* terrain,
                           std::int32_t first_group, std::int32_t groups) {
   const std::int32_t first_column =

@@ -51,10 +51,6 @@ void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
 void terrain_picture_draw(const terrain_picture& picture, std::uint8_t* terrain,
                           std::int32_t first_group, std::int32_t groups);
 
-// Which squares of 8 x 8 map cells (32 x 32, row by row) drawing `picture` may read in the
-// map: 1 for those, 0 for the rest, so the map may change outside them meanwhile.
-void terrain_picture_map_squares(const terrain_picture& picture, std::uint8_t* squares);
-
 // Overwrites all 65536 pixels of `terrain` for a viewer on cell (bx, by) with `facing`.
 // `topography` and `map` are 256 x 256 bytes; only map values 253..255 are looked at.
 void terrain_draw(std::uint8_t* terrain, const std::uint8_t* topography, const std::uint8_t* map,

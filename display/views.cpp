@@ -1,6 +1,8 @@
 #include "display/views.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "beings/being.h"
 #include "beings/brain_cells.h"
@@ -63,13 +65,13 @@ constexpr std::uint32_t brain_rows = brain_cell_count / 32;
 // One frame's drawing after the Map's land and beings: one round of units that each write
 // bytes of their own, on the workers and the caller, then what is left on the caller.
 //   - the Terrain reads the being marks from the Map, so the Map is finished first; the
-//     weather stipple would cover marks, so during the round it is drawn only in the squares
-//     of the map the Terrain does not read, and in the rest after.
+//     weather stipple would cover marks, so it comes after the Terrain, or beside it while the
+//     Terrain reads a copy of the Map as it was.
 //   - the units: the Terrain's groups of columns (side by side), the parts of the brain (their
-//     rows of changed cells read and drawn on erased buffers), the meters, and that first part
-//     of the stipple, on the caller, whose caches hold the Map it has just drawn.
-//   - after the round: the rest of the stipple, and the Brain view: the error lines, or the
-//     brain's parts joined and the rate line.
+//     rows of changed cells read and drawn on erased buffers), the meters, and the stipple,
+//     on the caller, whose caches hold the Map it has just drawn.
+//   - after the round: the stipple if it was not in it, and the Brain view: the error lines,
+//     or the brain's parts joined and the rate line.
 struct compose_work {
   const world* w;
   const view_buffers* views;
@@ -78,7 +80,7 @@ struct compose_work {
   std::int32_t rate;
   brain_drawing brain;
   bool meters;
-  bool stipple;
+  bool stipple;  // in the round
   std::uint32_t terrain_units;  // 0 or terrain_groups
   std::uint32_t part_units;     // 0 or brain_row_parts
   std::uint32_t meters_unit;    // past the units without the meters
@@ -86,7 +88,6 @@ struct compose_work {
   std::uint32_t units;
   terrain_picture picture;
   indexed_ink ink;
-  std::uint8_t terrain_reads[32 * 32];  // the map's squares the Terrain reads
   std::uint8_t owners[brain_units_most];
   std::uint32_t rows[brain_rows];
   std::uint8_t brain_parts[brain_row_parts][brain_image_bytes];
@@ -118,7 +119,7 @@ void compose_unit(void* context, std::uint32_t unit) {
     bytes_erase(c.views->meters, meters_image_bytes);
     meters_draw(*c.w, c.views->meters);
   } else if (unit == c.stipple_unit) {
-    map_draw_weather_indexed(*c.w->weather, c.ink, c.terrain_reads, 0);
+    map_draw_weather_indexed(*c.w->weather, c.ink);
   }
 }
 
@@ -204,7 +205,7 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   c.selected = s;
   c.rate = clock.being_steps_last;
   c.meters = s != -1 && (flags & refresh_meters) != 0;
-  c.stipple = weather_shown == 1 && map_or_terrain;
+  const bool stipple = weather_shown == 1 && map_or_terrain;
   c.ink = {views.map, ink_high_pressure};
   c.brain = brain_drawing::none;
   const bool brain = (flags & refresh_brain) != 0;
@@ -217,16 +218,25 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
       c.brain = brain_drawing::being;
     }
   }
+  const std::uint32_t participants = brain_workers_threads(workers);
   c.terrain_units = 0;
-  std::memset(c.terrain_reads, 0, sizeof c.terrain_reads);
+  c.stipple = stipple;
+  std::unique_ptr<std::uint8_t[]> map_before;
   if ((flags & refresh_terrain) != 0) {
     if (s == -1) {
       bytes_erase(views.terrain, indexed_image_bytes);
     } else {
+      // With threads to share the work, the stipple is drawn beside the Terrain, which reads
+      // the marks from a copy of the Map (a few microseconds, where the caller's caches hold
+      // it); without them, or the memory for the copy, after it.
+      if (stipple && participants > 1)
+        map_before.reset(new (std::nothrow) std::uint8_t[indexed_image_bytes]);
+      if (map_before != nullptr) std::memcpy(map_before.get(), views.map, indexed_image_bytes);
+      c.stipple = map_before != nullptr;
       const being& b = w.beings[s];
       terrain_picture_begin(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
-                            views.map, b.facing, b.location_x / 64, b.location_y / 64);
-      terrain_picture_map_squares(c.picture, c.terrain_reads);
+                            map_before != nullptr ? map_before.get() : views.map, b.facing,
+                            b.location_x / 64, b.location_y / 64);
       c.terrain_units = static_cast<std::uint32_t>(terrain_groups);
     }
   }
@@ -241,10 +251,9 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     costs[u] = u < c.terrain_units                  ? 60
                : u < c.terrain_units + c.part_units ? 55
                : u == c.meters_unit                 ? 20
-                                                    : 110;
+                                                    : 150;
   }
-  owners_plan(c.owners, costs, c.units, c.terrain_units, c.stipple_unit,
-              brain_workers_threads(workers));
+  owners_plan(c.owners, costs, c.units, c.terrain_units, c.stipple_unit, participants);
   brain_job job;
   job.run = compose_unit;
   job.context = &c;
@@ -253,7 +262,7 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   job.timed = false;
   brain_workers_run(workers, job);
 
-  if (c.stipple) map_draw_weather_indexed(*w.weather, c.ink, c.terrain_reads, 1);
+  if (stipple && !c.stipple) map_draw_weather_indexed(*w.weather, c.ink);
   if (c.brain == brain_drawing::errors) {
     error_lines_draw(w.report.errors, views.brain);
   } else if (c.brain == brain_drawing::being) {
