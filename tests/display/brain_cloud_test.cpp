@@ -110,4 +110,61 @@ TEST(brain_cloud, TheStoreGivesTheRowsOfTheCopiedGrid) {
   world_release(sim);
 }
 
+
+// The cloud in a 1-bit buffer, where the drawer writes the pixels itself instead of calling the
+// pen, against the first drawer through the pen; and drawn in parts of rows on erased buffers
+// of their own, joined by and-ing the bytes, against the whole.
+TEST(brain_cloud, OneBitPixelsWholeAndInPartsMatchTheFirstDrawer) {
+  for (std::uint32_t changed : {0u, 8u, 300u, 1024u}) {
+    const std::vector<std::uint8_t> grid = grid_of(changed + 5, changed);
+    std::uint32_t rows[1024];
+    brain_grid_changed_rows(grid.data(), rows);
+    for (std::int32_t tilt = 0; tilt < 256; tilt += 23) {
+      for (std::int32_t spin = 0; spin < 256; spin += 19) {
+        std::vector<std::uint8_t> expected(8192, 255);
+        reference_brain_draw(grid.data(), tilt, spin, 4321, pixel_pen_mono(expected.data()));
+        std::vector<std::uint8_t> whole(8192, 255);
+        brain_draw(grid.data(), tilt, spin, 4321, pixel_pen_mono(whole.data()));
+        ASSERT_EQ(whole, expected) << changed << " tilt " << tilt << " spin " << spin;
+
+        // Uneven parts, the last past the end, and the rate line on its own.
+        std::vector<std::uint8_t> joined(8192, 255);
+        brain_rate_line_draw(4321, pixel_pen_mono(joined.data()));
+        const std::uint32_t starts[] = {0, 1, 300, 512, 1000};
+        for (std::uint32_t k = 0; k < 5; ++k) {
+          const std::uint32_t count = k + 1 < 5 ? starts[k + 1] - starts[k] : 5000;
+          std::vector<std::uint8_t> part(8192, 255);
+          brain_cloud_cells_draw(rows, starts[k], count, tilt, spin, pixel_pen_mono(part.data()));
+          for (std::size_t i = 0; i < part.size(); ++i) joined[i] &= part[i];
+        }
+        ASSERT_EQ(joined, expected) << changed << " tilt " << tilt << " spin " << spin;
+      }
+    }
+  }
+}
+
+// Rows read in parts, by either code, are the rows read at once, and a part writes no word
+// outside its own.
+TEST(brain_cloud, RowsReadInPartsAreTheWholeRows) {
+  simulation sim;
+  ASSERT_NE(world_open(sim, open_mode::start, 778), nullptr);
+  for (int cycle = 0; cycle < 3; ++cycle) world_step(sim);
+  for (brain_kernel_kind kind : {brain_kernel_kind::portable, brain_kernel_kind::avx2}) {
+    for (std::uint32_t slot = 0; slot < sim.w.max_beings; slot += 7) {
+      std::uint32_t whole[1024];
+      brain_changed_rows(sim.w, slot, whole);
+      std::vector<std::uint32_t> parts(1024, 0xDEADBEEF);
+      for (std::uint32_t first : {768u, 0u, 256u, 512u})
+        brain_changed_rows_part(kind, sim.w, slot, first, 256, parts.data());
+      ASSERT_EQ(parts, std::vector<std::uint32_t>(whole, whole + 1024)) << "slot " << slot;
+      std::vector<std::uint32_t> clipped(1024, 7);
+      brain_changed_rows_part(kind, sim.w, slot, 1000, 500, clipped.data());
+      brain_changed_rows_part(kind, sim.w, slot, 2000, 5, clipped.data());
+      for (std::uint32_t r = 0; r < 1024; ++r)
+        ASSERT_EQ(clipped[r], r >= 1000 ? whole[r] : 7u) << "slot " << slot << " row " << r;
+    }
+  }
+  world_release(sim);
+}
+
 }  // namespace

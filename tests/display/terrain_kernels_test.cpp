@@ -158,4 +158,45 @@ TEST(terrain_kernels, IslandsOfTheEngine) {
   }
 }
 
+
+// Groups of columns drawn apart, in any order, make the picture drawn at once, with either
+// code; and marks on the edges of the map's squares of 8 x 8 cells, on an island without any
+// other, still show (the AVX2 code only reads the map near marks).
+TEST(terrain_kernels, GroupsDrawnApartAndLoneMarksAtSquareEdges) {
+  relief r = hills(31, 120, 200);
+  const std::int32_t lone[][2] = {{7, 7}, {8, 8}, {15, 0}, {255, 255}, {0, 255}, {127, 135},
+                                  {128, 136}, {135, 128}, {100, 119}, {103, 120}};
+  std::uint8_t mark = 253;
+  for (const auto& at : lone) {
+    r.map[at[0] + 256 * at[1]] = mark;
+    mark = static_cast<std::uint8_t>(mark == 255 ? 253 : mark + 1);
+  }
+  for (std::int32_t facing = 0; facing < 256; facing += 9) {
+    expect_same(r, static_cast<std::uint8_t>(facing), 128, 128, "lone marks");
+    expect_same(r, static_cast<std::uint8_t>(facing), 3, 252, "lone marks at the edge");
+  }
+  for (terrain_kernel kind : {terrain_kernel::portable, terrain_kernel::avx2}) {
+    for (std::int32_t facing : {0, 37, 64, 200}) {
+      std::vector<std::uint8_t> whole(65536, 1);
+      terrain_draw_with(kind, whole.data(), r.heights.data(), r.map.data(),
+                        static_cast<std::uint8_t>(facing), 128, 128);
+      terrain_picture picture;
+      terrain_picture_begin(picture, kind, r.heights.data(), r.map.data(),
+                            static_cast<std::uint8_t>(facing), 128, 128);
+      std::vector<std::uint8_t> apart(65536, 2);
+      // Outside the groups, or none of them: nothing is written.
+      terrain_picture_draw(picture, apart.data(), -3, 3);
+      terrain_picture_draw(picture, apart.data(), terrain_groups, 4);
+      terrain_picture_draw(picture, apart.data(), 5, 0);
+      EXPECT_EQ(apart, std::vector<std::uint8_t>(65536, 2));
+      for (std::int32_t g = terrain_groups - 1; g >= 0; g -= 2)
+        terrain_picture_draw(picture, apart.data(), g, 1);
+      terrain_picture_draw(picture, apart.data(), -1, 2);  // group 0, clipped
+      for (std::int32_t g = 2; g < terrain_groups; g += 2)
+        terrain_picture_draw(picture, apart.data(), g, 1);
+      EXPECT_EQ(apart, whole) << "facing " << facing;
+    }
+  }
+}
+
 }  // namespace
