@@ -8,6 +8,7 @@
 
 #include "beings/being.h"
 #include "beings/brain_cells.h"
+#include "beings/brain_workers.h"
 #include "beings/refresh_flags.h"
 #include "bench/reference_views.h"
 #include "core/random.h"
@@ -210,23 +211,31 @@ void brain_draw_full_cloud(benchmark::State& state) {
 }
 BENCHMARK(brain_draw_full_cloud)->Unit(benchmark::kMicrosecond);
 
+// All four views with the weather, of `range(0)` beings, drawn on `range(1)` threads in all
+// (1: the caller alone).
 void views_compose_all(benchmark::State& state) {
   simulation sim;
   if (!island_open(sim, static_cast<std::uint32_t>(state.range(0)))) {
     state.SkipWithError("no island");
     return;
   }
+  const auto threads = static_cast<std::uint32_t>(state.range(1));
+  brain_workers* workers = threads > 1 ? brain_workers_start(threads) : nullptr;
   const view_buffers views = world_view_buffers(sim);
   std::uint32_t time = 0;
   for (auto _ : state) {
-    views_compose(sim.w, views, sim.engine.view, compose_clock{time, 0}, 15, 1);
+    views_compose(sim.w, views, sim.engine.view, compose_clock{time, 0}, 15, 1, workers);
     time += 1;
     benchmark::DoNotOptimize(views.map[0]);
   }
   state.counters["beings"] = sim.w.number_beings;
+  state.counters["threads"] = brain_workers_threads(workers);
+  brain_workers_stop(workers);
   world_release(sim);
 }
-BENCHMARK(views_compose_all)->Arg(22)->Arg(89)->Unit(benchmark::kMicrosecond);
+BENCHMARK(views_compose_all)
+    ->ArgsProduct({{22, 89}, {1, 4, 8}})
+    ->Unit(benchmark::kMicrosecond);
 
 // A frame with every view shown: one world cycle and the composition of the views it asks
 // for (always the Brain, the rest whenever a being moved or a partner was sighted).
