@@ -1,8 +1,8 @@
 // A frame drawn on the worker threads beside the caller against the same frame drawn by the
 // caller alone, byte for byte and with the same Brain view state after: a real island with
 // crowds of beings over many cycles, every set of refresh bits with the weather shown or not,
-// the error list in the Brain window, the about text up, no selection, and a selection past
-// the being table.
+// the error list in the Brain window, the about text up, no selection, a selection past the
+// live beings and one past the being table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -67,7 +67,7 @@ TEST(ComposeThreads, EveryThreadCountDrawsTheFramesOfOneThread) {
       {"selected", -2, 0, false},        {"about up", -2, 1, false},
       {"errors", -2, 0, true},           {"errors, about up", -2, 1, true},
       {"no selection", -1, 0, false},    {"selection past the table", 200, 0, false},
-      {"last slot selected", -3, 0, false},
+      {"last slot selected", -3, 0, false}, {"slot past the live beings", -4, 0, false},
   };
   for (std::uint32_t threads : {2u, 3u, 8u}) {
     brain_workers* workers = brain_workers_start(threads);
@@ -84,6 +84,7 @@ TEST(ComposeThreads, EveryThreadCountDrawsTheFramesOfOneThread) {
           std::to_string(threads) + " threads, cycle " + std::to_string(cycle);
       for (frame_case c : cases) {
         if (c.selected == -3) c.selected = static_cast<std::int32_t>(sim.w.number_beings) - 1;
+        if (c.selected == -4) c.selected = static_cast<std::int32_t>(sim.w.number_beings);
         if (c.errors) {
           report_error(sim.w.report, "Land Unset");
           report_error(sim.w.report, "Weather Unset");
