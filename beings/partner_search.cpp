@@ -7,39 +7,71 @@
 
 namespace {
 
-// Candidates sorted in one go; a longer run of slots is carried on a run at a time.
-constexpr std::uint32_t run_slots = being_slots_most;
+constexpr std::uint32_t gene_values = 4;
 
 std::int32_t location_height(const landscape& land, std::int32_t x, std::int32_t y) {
   return topography_height(land, x >> 6, y >> 6);
 }
 
-// The search over slots first .. end - 1, end - first at most run_slots. Only candidates
-// strictly nearer than the best so far that the eye faces can change it; they are looked at
-// nearest first (the lower slot first at equal distance), and the first visible one is the
-// answer, so the walks of the farther ones are never made. Candidates are sifted without
-// branches: a sex or a distance is a coin toss that a branch would mispredict half the time.
-partner_search partner_run(const world& w, std::uint32_t index, const sight_eye& eye,
-                           partner_search so_far, std::uint32_t first, std::uint32_t end) {
+}  // namespace
+
+bool being_seeks_partner(const world& w, std::uint32_t index) {
+  const landscape& land = *w.land;
   const being& b = w.beings[index];
-  const std::uint32_t own_sex = being_gene(b, 0);
   const std::int32_t x = b.location_x;
   const std::int32_t y = b.location_y;
-  std::uint64_t order[run_slots];  // distance << 32 | slot
-  std::uint32_t count = 0;
+  if (location_height(land, x, y) < water_line) return false;
+  return location_height(land, x + (heading_x(b.facing) >> 7), y + (heading_y(b.facing) >> 7)) >=
+         water_line;
+}
+
+void partner_candidates_gather(const world& w, std::uint32_t first, std::uint32_t end,
+                               partner_candidates& into) {
+  into.first = first;
+  into.end = end;
+  std::uint32_t count[gene_values] = {};
+  for (std::uint32_t j = first; j < end; ++j) ++count[being_gene(w.beings[j], 0)];
+  into.gene_start[0] = 0;
+  for (std::uint32_t g = 0; g < gene_values; ++g)
+    into.gene_start[g + 1] = into.gene_start[g] + count[g];
+  std::uint32_t next[gene_values];
+  for (std::uint32_t g = 0; g < gene_values; ++g) next[g] = into.gene_start[g];
   for (std::uint32_t j = first; j < end; ++j) {
-    const being& other = w.beings[j];
-    // Squared in unsigned, so no 16-bit location can overflow the sum.
-    const std::uint32_t dx = static_cast<std::uint32_t>(x - other.location_x);
-    const std::uint32_t dy = static_cast<std::uint32_t>(y - other.location_y);
-    const std::uint32_t d = dx * dx + dy * dy;
-    const std::uint32_t take =
-        static_cast<std::uint32_t>(j != index) &
-        static_cast<std::uint32_t>(being_gene(other, 0) != own_sex) &
-        static_cast<std::uint32_t>(d < so_far.distance) &
-        static_cast<std::uint32_t>(sight_eye_faces(eye, other.location_x, other.location_y));
-    order[count] = std::uint64_t{d} << 32 | j;
-    count += take;
+    const being& b = w.beings[j];
+    const std::uint32_t k = next[being_gene(b, 0)]++;
+    into.x[k] = b.location_x;
+    into.y[k] = b.location_y;
+    into.slot[k] = j;
+  }
+}
+
+// Only candidates of another gene 0 that are strictly nearer than the best so far and that
+// the eye faces can change the search; they are looked at nearest first (the lower slot first
+// at equal distance), and the first visible one is the answer, so the walks of the farther
+// ones are never made. They are sifted without branches: a distance is a coin toss that a
+// branch would mispredict half the time.
+partner_search partner_search_among(const world& w, std::uint32_t index, partner_search so_far,
+                                    const partner_candidates& candidates) {
+  const being& b = w.beings[index];
+  const std::uint32_t own_sex = being_gene(b, 0);
+  const sight_eye eye = sight_eye_of(w, index);
+  const std::int32_t x = b.location_x;
+  const std::int32_t y = b.location_y;
+  std::uint64_t order[being_slots_most];  // distance << 32 | slot
+  std::uint32_t count = 0;
+  for (std::uint32_t g = 0; g < gene_values; ++g) {
+    if (g == own_sex) continue;  // the searcher itself is among these
+    for (std::uint32_t k = candidates.gene_start[g]; k < candidates.gene_start[g + 1]; ++k) {
+      // Squared in unsigned, so no 16-bit location can overflow the sum.
+      const std::uint32_t dx = static_cast<std::uint32_t>(x - candidates.x[k]);
+      const std::uint32_t dy = static_cast<std::uint32_t>(y - candidates.y[k]);
+      const std::uint32_t d = dx * dx + dy * dy;
+      const std::uint32_t take =
+          static_cast<std::uint32_t>(d < so_far.distance) &
+          static_cast<std::uint32_t>(sight_eye_faces(eye, candidates.x[k], candidates.y[k]));
+      order[count] = std::uint64_t{d} << 32 | candidates.slot[k];
+      count += take;
+    }
   }
   // The nearest left, looked at and dropped until one is seen: most searches end within a
   // few looks, so a whole sort would cost more than it saves.
@@ -55,30 +87,19 @@ partner_search partner_run(const world& w, std::uint32_t index, const sight_eye&
     }
     order[at] = order[--count];
   }
-  so_far.searched = end;
+  so_far.searched = candidates.end;
   return so_far;
-}
-
-}  // namespace
-
-bool being_seeks_partner(const world& w, std::uint32_t index) {
-  const landscape& land = *w.land;
-  const being& b = w.beings[index];
-  const std::int32_t x = b.location_x;
-  const std::int32_t y = b.location_y;
-  if (location_height(land, x, y) < water_line) return false;
-  return location_height(land, x + (heading_x(b.facing) >> 7), y + (heading_y(b.facing) >> 7)) >=
-         water_line;
 }
 
 partner_search partner_search_carry(const world& w, std::uint32_t index, partner_search so_far,
                                     std::uint32_t end) {
-  if (so_far.searched >= end) return so_far;
-  const sight_eye eye = sight_eye_of(w, index);
-  for (std::uint32_t first = so_far.searched; first < end;) {
-    const std::uint32_t last = end - first > run_slots ? first + run_slots : end;
-    so_far = partner_run(w, index, eye, so_far, first, last);
-    first = last;
+  partner_candidates candidates;
+  // A longer run of slots than a gathering holds is carried on a run at a time.
+  while (so_far.searched < end) {
+    const std::uint32_t first = so_far.searched;
+    const std::uint32_t last = end - first > being_slots_most ? first + being_slots_most : end;
+    partner_candidates_gather(w, first, last, candidates);
+    so_far = partner_search_among(w, index, so_far, candidates);
   }
   return so_far;
 }

@@ -22,11 +22,30 @@ struct partner_search {
 // No slot looked at yet.
 constexpr partner_search partner_search_start = {~0u, partner_none, 0};
 
+// The beings of slots first .. end - 1 (at most being_slots_most of them) as candidates of
+// many searches: their locations and slots, gathered by gene 0, slot order within a gene.
+struct partner_candidates {
+  std::uint32_t first, end;
+  std::uint32_t gene_start[5];  // gene g's candidates are gene_start[g] .. gene_start[g + 1] - 1
+  std::int32_t x[being_slots_most];
+  std::int32_t y[being_slots_most];
+  std::uint32_t slot[being_slots_most];
+};
+
 // Whether being `index`, steered now, would look for a partner: it stands on land and the
 // point about three cells ahead is land too. Reads only.
 bool being_seeks_partner(const world& w, std::uint32_t index);
 
-// `so_far` carried on over slots so_far.searched .. end - 1 for being `index`: a candidate
-// replaces the best only when strictly nearer and visible (line_of_sight). Reads only.
+// Gathers slots first .. end - 1 (end - first at most being_slots_most) into `into`.
+void partner_candidates_gather(const world& w, std::uint32_t first, std::uint32_t end,
+                               partner_candidates& into);
+
+// `so_far` carried on over the candidates for being `index`, whose search must have reached
+// slot candidates.first: a candidate replaces the best only when strictly nearer and visible
+// (line_of_sight). Reads only.
+partner_search partner_search_among(const world& w, std::uint32_t index, partner_search so_far,
+                                    const partner_candidates& candidates);
+
+// `so_far` carried on over slots so_far.searched .. end - 1 for being `index`, as above.
 partner_search partner_search_carry(const world& w, std::uint32_t index, partner_search so_far,
                                     std::uint32_t end);

@@ -116,6 +116,8 @@ class SteerPassHand : public island_fixture {
     }
   }
 
+  void crowd_add(std::uint32_t total);
+
   static constexpr std::uint16_t x = 64 * 100 + 32;  // the middle of a cell
   static constexpr std::uint16_t y = 64 * 100 + 32;
   static constexpr std::uint16_t female = 3;          // all other genes 0
@@ -124,53 +126,75 @@ class SteerPassHand : public island_fixture {
   pools threads;
 };
 
+// Others far enough apart that none gives birth, up to `total` beings: enough searches for
+// the workers to share them out.
+void SteerPassHand::crowd_add(std::uint32_t total) {
+  for (std::uint32_t k = 0; w.number_beings < total; ++k)
+    being_add(static_cast<std::uint16_t>(x + 300 + 64 * (k % 16)),
+              static_cast<std::uint16_t>(y + 64 * (k / 16)), static_cast<std::uint8_t>(k * 37),
+              static_cast<std::uint16_t>(k * 2654435761u >> 16));
+}
+
 TEST_F(SteerPassHand, AChildBornAheadIsTheNearestPartnerOfALaterFemale) {
-  put(0, female);     // 0: gives birth to slot 3 with the male beside her
-  put(1, male_zero);  // 1
-  put(-1, female);    // 2: the male is 2 units off (too far), her child 1 unit (near enough)
-  pass_everywhere();
-  ASSERT_EQ(w.number_beings, 5u);
-  EXPECT_EQ(w.beings[3].id_number, 2);  // a male, standing where his mother stands
-  EXPECT_NE(w.beings[2].state & state_reproducing, 0);
-  EXPECT_EQ(w.beings[4].location_x, x - 1);  // the later female's child
+  for (const bool crowded : {false, true}) {
+    w.number_beings = 0;
+    put(0, female);     // 0: gives birth to the first child with the male beside her
+    put(1, male_zero);  // 1
+    put(-1, female);    // 2: the male is 2 units off (too far), the child 1 unit (near enough)
+    if (crowded) crowd_add(w.max_beings - 3);
+    const std::uint32_t child = w.number_beings;
+    pass_everywhere();
+    ASSERT_EQ(w.number_beings, child + 2) << crowded;
+    EXPECT_EQ(w.beings[child].id_number, 2);  // a male, standing where his mother stands
+    EXPECT_NE(w.beings[2].state & state_reproducing, 0) << crowded;
+    EXPECT_EQ(w.beings[child + 1].location_x, x - 1);  // the later female's child
+  }
 }
 
 TEST_F(SteerPassHand, AChildAtTheSameDistanceLosesToTheEarlierSlot) {
-  put(0, female);      // 0: gives birth to slot 4
-  put(1, male_zero);   // 1
-  put(-2, male_many);  // 2: 1 unit from the later female, as far as the child
-  put(-1, female);     // 3
-  pass_everywhere();
-  ASSERT_EQ(w.number_beings, 6u);
-  EXPECT_EQ(w.beings[4].id_number, 2);
-  // Her child's genes 1..7 are 2: its father carries two copies of each, she none.
-  EXPECT_EQ(w.beings[5].id_number >> 2, 0x2AAA);
+  for (const bool crowded : {false, true}) {
+    w.number_beings = 0;
+    put(0, female);      // 0: gives birth to the first child
+    put(1, male_zero);   // 1
+    put(-2, male_many);  // 2: 1 unit from the later female, as far as the child
+    put(-1, female);     // 3
+    if (crowded) crowd_add(w.max_beings - 3);
+    const std::uint32_t child = w.number_beings;
+    pass_everywhere();
+    ASSERT_EQ(w.number_beings, child + 2) << crowded;
+    EXPECT_EQ(w.beings[child].id_number, 2);
+    // Her child's genes 1..7 are 2: its father carries two copies of each, she none.
+    EXPECT_EQ(w.beings[child + 1].id_number >> 2, 0x2AAA) << crowded;
+  }
 }
 
 TEST_F(SteerPassHand, AChildBornBehindALaterBeingIsNoPartner) {
-  put(0, female);     // 0: gives birth to slot 3
-  put(1, male_zero);  // 1
-  // 2: a male well east of them, facing east, away from everyone.
-  being& away = being_add(static_cast<std::uint16_t>(x + 200), y, 0, male_zero);
-  away.speak = 1;
-  pass_everywhere();
-  ASSERT_EQ(w.number_beings, 4u);
-  EXPECT_EQ(w.beings[2].speak, 0);
-  EXPECT_EQ(w.beings[2].state & state_speaking, 0);
-  EXPECT_NE(w.beings[3].state, 0);  // the child, steered in the same pass
+  for (const bool crowded : {false, true}) {
+    w.number_beings = 0;
+    put(0, female);     // 0: gives birth to the first child
+    put(1, male_zero);  // 1
+    // 2: a male west of them, facing west, away from everyone.
+    being& away = being_add(static_cast<std::uint16_t>(x - 200), y, 128, male_zero);
+    away.speak = 1;
+    if (crowded) crowd_add(w.max_beings - 2);
+    const std::uint32_t child = w.number_beings;
+    pass_everywhere();
+    ASSERT_EQ(w.number_beings, child + 1) << crowded;
+    EXPECT_EQ(w.beings[2].speak, 0) << crowded;
+    EXPECT_EQ(w.beings[2].state & state_speaking, 0) << crowded;
+    EXPECT_NE(w.beings[child].state, 0);  // the child, steered in the same pass
+  }
 }
 
 TEST_F(SteerPassHand, AFullTableStillSteersEveryoneAlike) {
   put(0, female);
   put(1, male_zero);
   put(-1, female);
-  for (std::uint32_t k = 0; w.number_beings + 1 < w.max_beings; ++k)
-    being_add(static_cast<std::uint16_t>(x + 300 + 64 * (k % 16)),
-              static_cast<std::uint16_t>(y + 64 * (k / 16)), static_cast<std::uint8_t>(k * 37),
-              static_cast<std::uint16_t>(k * 2654435761u >> 16));
+  crowd_add(w.max_beings - 1);
   pass_everywhere();
   EXPECT_EQ(w.number_beings, w.max_beings - 1);
   EXPECT_NE(w.beings[0].state & state_reproducing, 0);
+  EXPECT_NE(w.beings[2].state & state_speaking, 0);
 }
 
 // Whole worlds of several seeds, filled or not, each minute through a night and a morning.
