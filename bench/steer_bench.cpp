@@ -2,8 +2,8 @@
 // first) on an island of 22 beings and on the same island filled to 89, on 1 and more threads.
 // The pass is timed on the states a day of cycles leaves before its steering, one every half
 // hour, taken in turn, so that waking and sleeping, crowding and the time of day average out.
-// Each pass starts from its state put back (a copy of the being table, included in the time:
-// about 0.1 us against the tens of microseconds of a pass).
+// Each pass starts from its state put back (a copy of the 3.6 kB being table, included in the
+// time, small beside a pass).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
