@@ -1,7 +1,6 @@
 #include "beings/being_cycle.h"
 
 #include "beings/being_birth.h"
-#include "beings/sight.h"
 #include "core/fixed_math.h"
 #include "land/landscape.h"
 #include "land/world_clock.h"
@@ -125,6 +124,10 @@ void beings_move(world& w) {
 }
 
 void being_steer(world& w, std::uint32_t index) {
+  being_steer_from(w, index, partner_search_start);
+}
+
+void being_steer_from(world& w, std::uint32_t index, partner_search so_far) {
   const landscape& land = *w.land;
   being& b = w.beings[index];
   const std::int32_t x = b.location_x;
@@ -147,30 +150,13 @@ void being_steer(world& w, std::uint32_t index) {
   if (water) flags |= state_swimming;
   if (s != 0) flags |= state_moving;
 
-  // About three cells ahead.
-  const std::int32_t ahead =
-      location_height(land, x + (heading_x(f) >> 7), y + (heading_y(f) >> 7));
-  if (!water && ahead >= water_line) {
-    const std::uint32_t own_sex = being_gene(b, 0);
-    const std::uint32_t count = w.number_beings;
-    std::uint32_t best = ~0u;
-    std::uint32_t partner = count;
-    const sight_eye eye = sight_eye_of(w, index);
-    for (std::uint32_t j = 0; j < count; ++j) {
-      const being& other = w.beings[j];
-      if (j == index || being_gene(other, 0) == own_sex) continue;
-      // Squared in unsigned, so no 16-bit location can overflow the sum.
-      const std::uint32_t dx = static_cast<std::uint32_t>(x - other.location_x);
-      const std::uint32_t dy = static_cast<std::uint32_t>(y - other.location_y);
-      const std::uint32_t d = dx * dx + dy * dy;
-      // Sight is the costly test, so only a nearer candidate is looked at; on a tie the
-      // earlier slot keeps it.
-      if (d < best && sight_eye_sees(eye, other.location_x, other.location_y) == 1) {
-        best = d;
-        partner = j;
-      }
-    }
-    if (partner == count) {
+  // On land with land about three cells ahead.
+  if (being_seeks_partner(w, index)) {
+    // The slots so_far has not covered: all of them, or the children born since it was made.
+    const partner_search found = partner_search_carry(w, index, so_far, w.number_beings);
+    const std::uint32_t partner = found.slot;
+    const std::uint32_t best = found.distance;
+    if (partner == partner_none) {
       b.speak = 0;
     } else {
       const being& p = w.beings[partner];

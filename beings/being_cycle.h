@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "beings/being.h"
+#include "beings/partner_search.h"
 #include "beings/world_record.h"
 
 // 0 asleep, 1 awake at night, 2 awake by day or in water. Reads only.
@@ -14,6 +15,10 @@ void beings_move(world& w);
 
 // The built-in behaviour of awake being `index`; may set sighting_flag and give birth.
 void being_steer(world& w, std::uint32_t index);
+
+// being_steer with its partner search carried on from `so_far` (beings/partner_search.h),
+// found on the world as it stands; partner_search_start gives being_steer itself.
+void being_steer_from(world& w, std::uint32_t index, partner_search so_far);
 
 // How being_nudge moves a being by hand.
 enum class nudge_kind : std::int32_t {

@@ -64,6 +64,7 @@ void unit_run(brain_workers& p, std::uint32_t u, std::uint32_t units, std::uint3
 // the grace, or has been on one unit for twice as long as a unit takes.
 bool owner_late(const brain_workers& p, std::uint32_t owner, std::uint32_t generation,
                 std::uint64_t now) {
+  if (owner == brain_owner_any) return true;
   if (p.joined[owner].load(std::memory_order_acquire) != generation) {
     return now - p.job_start_ns.load(std::memory_order_relaxed) > brain_owner_grace_ns;
   }
@@ -80,7 +81,8 @@ void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participa
   p.claim_ns[participant].store(clock_ns(), std::memory_order_relaxed);
   p.joined[participant].store(generation, std::memory_order_release);
   for (std::uint32_t u = 0; u < units; ++u) {
-    if (p.owner[u].load(std::memory_order_relaxed) == participant && unit_claim(p, u, generation)) {
+    const std::uint8_t owner = p.owner[u].load(std::memory_order_relaxed);
+    if ((owner == participant || owner == brain_owner_any) && unit_claim(p, u, generation)) {
       unit_run(p, u, units, participant);
     }
   }
@@ -173,8 +175,9 @@ void brain_workers_run(brain_workers* workers, const brain_job& job) {
   const std::uint32_t participants = p.threads + 1;
   for (std::uint32_t u = 0; u < job.units; ++u) {
     const std::uint32_t named = job.owners != nullptr ? job.owners[u] : participants;
-    p.owner[u].store(static_cast<std::uint8_t>(named < participants ? named : u % participants),
-                     std::memory_order_relaxed);
+    std::uint8_t owner = static_cast<std::uint8_t>(named < participants ? named : u % participants);
+    if (job.any_participant) owner = brain_owner_any;
+    p.owner[u].store(owner, std::memory_order_relaxed);
   }
   p.job_start_ns.store(clock_ns(), std::memory_order_relaxed);
   p.units_done.store(0, std::memory_order_relaxed);

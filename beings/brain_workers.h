@@ -8,7 +8,9 @@
 //     stepped them the pass before. Others take a unit only when its owner is late: it has not
 //     joined the job brain_owner_grace_ns after the job started, or it has been on one unit for
 //     twice as long as units took lately. So in the normal case no band moves between cores,
-//     and a thread the system has put aside delays the pass by its own unit at most.
+//     and a thread the system has put aside delays the pass by its own unit at most. A job
+//     whose bytes no cache keeps (the partner searches) may instead leave its units to
+//     whoever comes first.
 //   - A unit is claimed by writing the job's generation into its slot, only over an older one:
 //     a worker that wakes late, after its job is done, finds nothing left to claim.
 //   - A worker that finds no job spins briefly (the next pass usually follows within a
@@ -27,6 +29,8 @@ constexpr std::uint32_t brain_units_most = 64;  // a larger job runs on the call
 // How long a unit waits for an owner that has not joined the job yet before others take it:
 // a spinning worker joins within a microsecond, a sleeping one within some tens.
 constexpr std::uint64_t brain_owner_grace_ns = 60000;
+// The owner of a unit of a job for any participant.
+constexpr std::uint8_t brain_owner_any = 255;
 
 struct brain_job {
   void (*run)(void* context, std::uint32_t unit);
@@ -40,8 +44,12 @@ struct brain_job {
   void (*beside)(void* context) = nullptr;
   void* beside_context = nullptr;
   // Whether its units' times count as the usual time of a unit, the measure of an owner that
-  // is late. A job of far shorter units than the pass's (the drawing of a frame) leaves it.
+  // is late. A job of far shorter units than the pass's (the drawing of a frame, the partner
+  // searches) leaves it.
   bool timed = true;
+  // Units go to whichever participant comes first, owners aside: for work that keeps no bytes
+  // in a core's caches from one job to the next, so that no unit waits for a late owner.
+  bool any_participant = false;
 };
 
 struct brain_workers {

@@ -103,6 +103,7 @@ sight_eye sight_eye_of(const world& w, std::uint32_t index) {
 }
 
 std::int32_t sight_eye_sees(const sight_eye& eye, std::int32_t target_x, std::int32_t target_y) {
+  if (sight_eye_faces(eye, target_x, target_y) == 0) return 0;
   // Plain differences: a target across the map seam is seen the long way round.
   const std::int32_t dx = static_cast<std::int32_t>(static_cast<std::uint16_t>(target_x)) - eye.x;
   const std::int32_t dy = static_cast<std::int32_t>(static_cast<std::uint16_t>(target_y)) - eye.y;
@@ -110,7 +111,6 @@ std::int32_t sight_eye_sees(const sight_eye& eye, std::int32_t target_x, std::in
 
   const std::int32_t cx = dx >> 6;
   const std::int32_t cy = dy >> 6;
-  if (eye.fx * cx + eye.fy * cy < 0) return 0;  // behind; square to the side still passes
 
   const std::int32_t bx = eye.x >> 6;
   const std::int32_t by = eye.y >> 6;

@@ -34,3 +34,16 @@ sight_eye sight_eye_of(const world& w, std::uint32_t index);
 
 // line_of_sight for the being `eye` was taken from, while it has not moved or turned.
 std::int32_t sight_eye_sees(const sight_eye& eye, std::int32_t target_x, std::int32_t target_y);
+
+// 0 when the target lies behind the eye, so that sight_eye_sees is 0 whatever the ground; 1
+// otherwise. The cheap first part of a look, with no walk and no branch, so that a search can
+// sift many candidates with it.
+inline std::int32_t sight_eye_faces(const sight_eye& eye, std::int32_t target_x,
+                                    std::int32_t target_y) {
+  // Plain differences: a target across the map seam is seen the long way round.
+  const std::int32_t dx = static_cast<std::int32_t>(static_cast<std::uint16_t>(target_x)) - eye.x;
+  const std::int32_t dy = static_cast<std::int32_t>(static_cast<std::uint16_t>(target_y)) - eye.y;
+  // At the eye itself, or not behind (square to the side still passes).
+  return static_cast<std::int32_t>((dx == 0) & (dy == 0)) |
+         static_cast<std::int32_t>(eye.fx * (dx >> 6) + eye.fy * (dy >> 6) >= 0);
+}

@@ -10,6 +10,7 @@
 
 #include "beings/brain.h"
 #include "beings/control.h"
+#include "beings/partner_search.h"
 #include "beings/world_record.h"
 
 struct script_machine;
@@ -26,6 +27,8 @@ struct engine_values {
   std::uint64_t deaths = 0;  // beings removed dead, counted by the cycle
   brain_view_state view = brain_view_start;
   brain_workers* workers = nullptr;  // the program's threads for the brain pass; none: one
+  // The partner searches of the steering pass under way, made before it (beings/partner_pass.h).
+  partner_search partners[being_slots_most] = {};
 };
 
 struct simulation {

@@ -4,6 +4,7 @@
 #include "beings/being_cycle.h"
 #include "beings/being_table.h"
 #include "beings/brain.h"
+#include "beings/partner_pass.h"
 #include "land/weather.h"
 #include "land/world_clock.h"
 #include "script/script_binding.h"
@@ -15,6 +16,11 @@ std::uint8_t world_steer_pass(simulation& sim) {
   // number_beings is read again at every step, so a child born during the pass is steered
   // later in this same pass. Only births add beings here.
   const std::uint32_t before_steering = w.number_beings;
+  // Without a script nothing moves or turns a being before its own steering, so every search
+  // is made at once, on the workers; a script may change its being, so it keeps the plain
+  // search, and so do the beings after a script dropped in this pass.
+  const bool searched_ahead = sim.engine.loaded_script == nullptr;
+  if (searched_ahead) partners_find(w, sim.engine.workers, sim.engine.partners, being_slots_most);
   for (std::uint32_t i = 0; i < w.number_beings; ++i) {
     if (being_awake(w, i) == 0) {
       w.beings[i].state = 0;
@@ -24,7 +30,11 @@ std::uint8_t world_steer_pass(simulation& sim) {
     // later one are steered by the built-in behaviour, in this cycle and after.
     if (script_run_being(sim.engine.loaded_script, w, i) != 0)
       script_unload(sim.engine.loaded_script, w.report);
-    if (sim.engine.loaded_script == nullptr) being_steer(w, i);
+    if (sim.engine.loaded_script == nullptr) {
+      // A child born in this pass was not there to be searched for.
+      const bool found = searched_ahead && i < before_steering && i < being_slots_most;
+      being_steer_from(w, i, found ? sim.engine.partners[i] : partner_search_start);
+    }
     result |= refresh_moving;
   }
   sim.engine.births += w.number_beings - before_steering;

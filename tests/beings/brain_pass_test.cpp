@@ -345,6 +345,27 @@ TEST(BrainThreads, OneThreadStartsNoWorkerAndEveryUnitRunsOnce) {
   }
 }
 
+TEST(BrainThreads, JobsForAnyParticipantAmongOwnedOnesRunEveryUnitOnce) {
+  // Every third job's units go to whoever comes first; the jobs after it have owners again.
+  brain_workers* workers = brain_workers_start(5);
+  ASSERT_NE(workers, nullptr);
+  struct counts {
+    std::atomic<std::uint32_t> runs[64] = {};
+  } c;
+  std::uint32_t want[64] = {};
+  for (std::uint32_t n = 0; n < 600; ++n) {
+    brain_job job = {[](void* context, std::uint32_t unit) {
+                       static_cast<counts*>(context)->runs[unit].fetch_add(1);
+                     },
+                     &c, 1 + (n * 7) % 64};
+    job.any_participant = n % 3 == 0;
+    brain_workers_run(workers, job);
+    for (std::uint32_t u = 0; u < job.units; ++u) ++want[u];
+  }
+  brain_workers_stop(workers);
+  for (std::uint32_t u = 0; u < 64; ++u) EXPECT_EQ(c.runs[u].load(), want[u]) << "unit " << u;
+}
+
 TEST(BrainThreads, AnOwnerHeldUpOnOneUnitLosesItsNextToTheOthers) {
   // Participant 1 owns units 0 and 1 and takes 0 first, which cannot finish before unit 1 has
   // run: only another thread taking unit 1 from its late owner ends the job. The beside work
