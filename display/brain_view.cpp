@@ -51,8 +51,7 @@ void brain_grid_changed_rows(const std::uint8_t* grid, std::uint32_t* rows) {
 
 namespace {
 
-// The cloud's cells through `put` (a call of (x, y, drawn)): the projection of
-// brain_cloud_draw; a pixel with drawn false is not part of the cloud.
+// The cloud's cells through `put` (a call of (x, y)): the projection of brain_cloud_draw.
 template <typename putter>
 void cloud_cells(const std::uint32_t* rows, std::uint32_t first, std::uint32_t end,
                  std::int32_t tilt, std::int32_t spin, putter put) {
@@ -79,13 +78,13 @@ void cloud_cells(const std::uint32_t* rows, std::uint32_t first, std::uint32_t e
       const std::int32_t p = (d >> 11) + 256;
       const std::int32_t sx = ((x * p) >> 16) + 128;
       const std::int32_t sy = ((y * p) >> 16) + 128;
-      put(sx, sy, true);
-      // Whether a cell is near is as good as random: the cross is asked for either way.
-      const bool near = d > 0;
-      put(sx - 1, sy, near);
-      put(sx + 1, sy, near);
-      put(sx, sy - 1, near);
-      put(sx, sy + 1, near);
+      put(sx, sy);
+      if (d > 0) {
+        put(sx - 1, sy);
+        put(sx + 1, sy);
+        put(sx, sy - 1);
+        put(sx, sy + 1);
+      }
     }
   }
 }
@@ -100,14 +99,12 @@ void brain_cloud_cells_draw(const std::uint32_t* rows, std::uint32_t first_row,
   if (pen.test == pixel_draw_mono) {
     // The 1-bit pen's own writes, inline: a call a pixel costs more than the pixel.
     auto* buffer = static_cast<std::uint8_t*>(pen.context);
-    cloud_cells(rows, first, end, tilt, spin, [buffer](std::int32_t x, std::int32_t y, bool drawn) {
-      pixel_mono_clear_if(buffer, x, y, drawn);
-    });
+    cloud_cells(rows, first, end, tilt, spin,
+                [buffer](std::int32_t x, std::int32_t y) { pixel_mono_clear(buffer, x, y); });
     return;
   }
-  cloud_cells(rows, first, end, tilt, spin, [&pen](std::int32_t x, std::int32_t y, bool drawn) {
-    if (drawn) pen.test(x, y, pen.context);
-  });
+  cloud_cells(rows, first, end, tilt, spin,
+              [&pen](std::int32_t x, std::int32_t y) { pen.test(x, y, pen.context); });
 }
 
 void brain_cloud_draw(const std::uint32_t* rows, std::int32_t tilt, std::int32_t spin,

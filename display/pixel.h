@@ -46,12 +46,6 @@ inline void pixel_mono_clear(std::uint8_t* buffer, std::int32_t x, std::int32_t 
       static_cast<std::uint32_t>(x >> 3) | (static_cast<std::uint32_t>(y) * 32);
   buffer[byte] &= static_cast<std::uint8_t>(~(128u >> (x & 7)));
 }
-// The same when `drawn`, else nothing, with no branch: the same byte is written back.
-inline void pixel_mono_clear_if(std::uint8_t* buffer, std::int32_t x, std::int32_t y, bool drawn) {
-  const std::uint32_t byte =
-      static_cast<std::uint32_t>(x >> 3) | (static_cast<std::uint32_t>(y) * 32);
-  buffer[byte] &= static_cast<std::uint8_t>(~((128u >> (x & 7)) & (0u - std::uint32_t{drawn})));
-}
 // Whether pixel (x, y), both inside the image, of the 1-bit image `buffer` is background
 // (its bit set) rather than ink: what pixel_draw_mono writes, read back.
 inline bool pixel_mono_is_background(const std::uint8_t* buffer, std::uint32_t x, std::uint32_t y) {

@@ -71,7 +71,8 @@ constexpr std::uint32_t brain_rows = brain_cell_count / 32;
 //     rows of changed cells read and drawn on erased buffers), the meters, and the stipple,
 //     on the caller, whose caches hold the Map it has just drawn.
 //   - after the round: the stipple if it was not in it, and the Brain view: the error lines,
-//     or the brain's parts joined and the rate line.
+//     or the brain's parts joined and the rate line (or, with no threads to share, the whole
+//     brain drawn at once).
 struct compose_work {
   const world* w;
   const view_buffers* views;
@@ -240,7 +241,8 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
       c.terrain_units = static_cast<std::uint32_t>(terrain_groups);
     }
   }
-  c.part_units = c.brain == brain_drawing::being ? brain_row_parts : 0;
+  // Alone, the caller draws the brain straight into its view after the round.
+  c.part_units = c.brain == brain_drawing::being && participants > 1 ? brain_row_parts : 0;
   c.units = c.terrain_units + c.part_units;
   c.meters_unit = c.meters ? c.units++ : brain_units_most;
   c.stipple_unit = c.stipple ? c.units++ : brain_units_most;
@@ -266,8 +268,13 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   if (c.brain == brain_drawing::errors) {
     error_lines_draw(w.report.errors, views.brain);
   } else if (c.brain == brain_drawing::being) {
-    brain_parts_join(views.brain, c.brain_parts);
-    brain_rate_line_draw(c.rate, pixel_pen_mono(views.brain));
+    if (c.part_units != 0) {
+      brain_parts_join(views.brain, c.brain_parts);
+      brain_rate_line_draw(c.rate, pixel_pen_mono(views.brain));
+    } else {
+      brain_changed_rows(w, static_cast<std::uint32_t>(s), c.rows);
+      brain_cloud_draw(c.rows, view.tilt, view.spin, c.rate, pixel_pen_mono(views.brain));
+    }
     view.spin = (view.spin + 2) & 255;
   }
 }
