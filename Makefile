@@ -1,6 +1,7 @@
 # Thin wrapper over CMake; see README.md.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 OUT ?= veldmoor-out
 # make run: the headless run's length in days and, when given, its seed (else the clock's).
@@ -13,7 +14,7 @@ FUZZ_TIMEOUT ?= 10
 FUZZ_RSS_MB ?= 2048
 FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
-.PHONY: deps configure build test soak cluster sanitize fuzz bench run python clean
+.PHONY: deps configure build test release soak cluster sanitize fuzz bench run python clean
 
 deps:
 	./scripts/bootstrap
@@ -36,6 +37,12 @@ soak: build
 # Sweeps on a one-node Slurm and over GNU parallel; each says why when it cannot run here.
 cluster: build
 	cd $(BUILD) && ctest --output-on-failure -L cluster -V
+
+# The optimised build a user gets with -DCMAKE_BUILD_TYPE=Release, built only: at -O3 the
+# compiler warns of things it does not see at -O2, and warnings fail the build.
+release: deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DVELDMOOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
@@ -102,4 +109,4 @@ python: configure
 	@echo "export PYTHONPATH=$(abspath $(BUILD))/python\$${PYTHONPATH:+:\$$PYTHONPATH}"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)
