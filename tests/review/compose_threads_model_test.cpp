@@ -233,6 +233,48 @@ TEST_P(compose_threads_model, FramesOnThreadsAreTheFramesOfTheSlowDrawing) {
     }
     std::memcpy(landscape_topography(*sim.w.land), kept_heights.data(), map_cells);
     std::memcpy(sim.w.beings, kept_beings.data(), kept_beings.size() * sizeof(being));
+
+    // Lone marks just across a seam from a viewer who looks over it: nothing else marks the
+    // squares on the near side, so only the map's wrap brings the mark into view.
+    struct seam_view {
+      const char* what;
+      std::uint32_t x, y;  // the viewer's cell
+      std::uint8_t facing;
+      std::uint32_t mark_x, mark_y, mark_dx, mark_dy;  // six marks from here, this far apart
+    };
+    const seam_view seams[] = {
+        {"east over the seam", 236, 100, 0, 0, 86, 0, 6},
+        {"west over the seam", 20, 100, 128, 255, 86, 0, 6},
+        {"south over the seam", 100, 236, 64, 86, 0, 6, 0},
+        {"north over the seam", 100, 20, 192, 86, 255, 6, 0},
+        {"over the corner", 240, 240, 32, 0, 0, 0, 0},
+        {"over the far corner", 16, 16, 160, 255, 255, 0, 0},
+        {"east, slanting", 236, 100, 8, 0, 90, 0, 5},
+        {"south, slanting", 100, 236, 70, 90, 0, 5, 0},
+    };
+    for (const seam_view& v : seams) {
+      std::uint8_t* heights = landscape_topography(*sim.w.land);
+      for (std::uint32_t k = 0; k < 6; ++k)
+        heights[((v.mark_x + k * v.mark_dx) & 255) + 256 * ((v.mark_y + k * v.mark_dy) & 255)] =
+            static_cast<std::uint8_t>(253 + k % 3);
+      // Everyone else in the middle of the island, far from the seams.
+      for (std::uint32_t i = 0; i < sim.w.number_beings; ++i) {
+        sim.w.beings[i].location_x = static_cast<std::uint16_t>((110 + i % 9 * 4) * 64);
+        sim.w.beings[i].location_y = static_cast<std::uint16_t>((110 + i / 9 * 4) * 64);
+      }
+      being& viewer = sim.w.beings[1];
+      viewer.location_x = static_cast<std::uint16_t>(v.x * 64 + 20);
+      viewer.location_y = static_cast<std::uint16_t>(v.y * 64 + 40);
+      for (std::uint8_t turn : {std::uint8_t{0}, std::uint8_t{5}, std::uint8_t{251}}) {
+        viewer.facing = static_cast<std::uint8_t>(v.facing + turn);
+        sim.w.selected_being = 1;
+        check_frames({v.what, 1, brain_window::plain}, point * 64 + turn,
+                     where + ", " + v.what + ", turned " + std::to_string(turn));
+        if (HasFatalFailure()) return;
+      }
+      std::memcpy(landscape_topography(*sim.w.land), kept_heights.data(), map_cells);
+      std::memcpy(sim.w.beings, kept_beings.data(), kept_beings.size() * sizeof(being));
+    }
     sim.w.land->time = kept_time;
     sim.w.selected_being = 0;
   }
@@ -242,7 +284,11 @@ INSTANTIATE_TEST_SUITE_P(worlds, compose_threads_model,
                          ::testing::Values(world_case{11, 20, 150, 2}, world_case{2026, 90, 100, 3},
                                            world_case{77, 55, 200, 2},
                                            world_case{65535, 35, 300, 1},
-                                           world_case{4242, 70, 120, 2}));
+                                           world_case{4242, 70, 120, 2}),
+                         [](const ::testing::TestParamInfo<world_case>& info) {
+                           return "seed_" + std::to_string(info.param.seed) + "_beings_" +
+                                  std::to_string(info.param.beings);
+                         });
 
 // world_frame on a simulation whose workers draw the frame, against a twin that runs the same
 // cycles and the slow drawing of the frame, on every thread count.
