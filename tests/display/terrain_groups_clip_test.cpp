@@ -21,10 +21,18 @@ TEST(terrain_groups_clip, RangesOffEitherEndDrawOnlyTheGroupsInside) {
     std::int32_t inside_first, inside_end;  // the groups that must be drawn
   };
   const range_case cases[] = {
-      {terrain_groups + 1, 1, 0, 0}, {terrain_groups + 3, 4, 0, 0}, {100, -50, 0, 0},
-      {terrain_groups, 4, 0, 0},     {-5, 3, 0, 0},                 {3, -2, 0, 0},
-      {5, 0, 0, 0},                  {-1, 2, 0, 1},                 {-40, 45, 0, 5},
-      {14, 9, 14, 16},               {-3, 100, 0, 16},              {7, 1, 7, 8},
+      {terrain_groups + 1, 1, 0, 0},
+      {terrain_groups + 3, 4, 0, 0},
+      {100, -50, 0, 0},
+      {terrain_groups, 4, 0, 0},
+      {-5, 3, 0, 0},
+      {3, -2, 0, 0},
+      {5, 0, 0, 0},
+      {-1, 2, 0, 1},
+      {-40, 45, 0, 5},
+      {14, 9, 14, 16},
+      {-3, 100, 0, 16},
+      {7, 1, 7, 8},
   };
   for (terrain_kernel kind : {terrain_kernel::portable, terrain_kernel::avx2}) {
     terrain_picture picture;

@@ -19,6 +19,7 @@
 #include "display/view_model.h"
 #include "display/views.h"
 #include "land/landscape.h"
+#include "land/weather_grid.h"
 #include "world/first_generation.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
@@ -114,10 +115,9 @@ class compose_threads_model : public ::testing::TestWithParam<world_case> {
       for (std::uint8_t flags = 0; flags < 16; ++flags) {
         const bytes start(block, block + view_area_bytes);
         bytes model_bytes = start;
-        model_views mv = {model_bytes.data() + meters_buffer_offset,
-                          model_bytes.data() + brain_buffer_offset,
-                          model_bytes.data() + terrain_buffer_offset,
-                          model_bytes.data() + map_buffer_offset, 0};
+        model_views mv = {
+            model_bytes.data() + meters_buffer_offset, model_bytes.data() + brain_buffer_offset,
+            model_bytes.data() + terrain_buffer_offset, model_bytes.data() + map_buffer_offset, 0};
         brain_view_state model_view = start_view;
         const std::uint32_t pulse = frame_time + flags * 16u + weather * 5u;
         const std::int32_t rate = static_cast<std::int32_t>(frame_time * 131 + flags);
@@ -170,6 +170,14 @@ class compose_threads_model : public ::testing::TestWithParam<world_case> {
       check_frames(c, frame_time, where);
       if (::testing::Test::HasFatalFailure()) return;
     }
+    // A storm over the whole island: the stipple covers half of every being's square, which
+    // the Terrain must still see as the marks they were before the stipple.
+    weather_grid& weather = *sim.w.weather;
+    const std::vector<std::int32_t> kept(weather.values, weather.values + 32768);
+    for (std::uint32_t k = 0; k < 32768; k += 2)
+      weather.values[k] = 200000 + static_cast<std::int32_t>(k);
+    check_frames({"a storm everywhere", own, brain_window::plain}, frame_time + 1, where);
+    std::memcpy(weather.values, kept.data(), kept.size() * sizeof(std::int32_t));
   }
 
   simulation sim;
@@ -183,14 +191,14 @@ void put_marks_on_edges(world& w, std::uint32_t salt) {
   struct cell {
     std::uint32_t x, y;
   };
-  const cell tall[] = {{0, 0},   {255, 255}, {0, 255},   {255, 0},  {0, 100},  {255, 37},
-                       {64, 0},  {129, 255}, {7, 7},     {8, 8},    {7, 200},  {200, 7},
+  const cell tall[] = {{0, 0},   {255, 255}, {0, 255},   {255, 0},   {0, 100},   {255, 37},
+                       {64, 0},  {129, 255}, {7, 7},     {8, 8},     {7, 200},   {200, 7},
                        {15, 16}, {16, 15},   {247, 248}, {248, 247}, {127, 128}, {128, 127}};
   std::uint32_t k = salt;
   for (cell c : tall) heights[c.x + 256 * c.y] = static_cast<std::uint8_t>(253 + k++ % 3);
-  const std::uint16_t places[][2] = {{0, 0},        {16383, 16383}, {16383, 0},   {0, 16383},
-                                     {63, 64},      {16320, 8000},  {8000, 16320}, {100, 16300},
-                                     {511, 511},    {512, 512},     {16383, 600}, {7 * 64, 0}};
+  const std::uint16_t places[][2] = {{0, 0},     {16383, 16383}, {16383, 0},    {0, 16383},
+                                     {63, 64},   {16320, 8000},  {8000, 16320}, {100, 16300},
+                                     {511, 511}, {512, 512},     {16383, 600},  {7 * 64, 0}};
   for (std::uint32_t i = 0; i < w.number_beings && i < std::size(places) * 2; ++i) {
     being& b = w.beings[i];
     if (i < std::size(places)) {
@@ -321,10 +329,9 @@ TEST(compose_threads_model_frames, WorldFramesOnWorkersAreTheSlowFrames) {
         twin.engine.being_steps_sum = 0;
       }
       flags = static_cast<std::uint8_t>((flags | 2 | (twin.w.sighting_flag ? 13 : 0)) & mask);
-      model_views mv = {model_bytes.data() + meters_buffer_offset,
-                        model_bytes.data() + brain_buffer_offset,
-                        model_bytes.data() + terrain_buffer_offset,
-                        model_bytes.data() + map_buffer_offset, 0};
+      model_views mv = {
+          model_bytes.data() + meters_buffer_offset, model_bytes.data() + brain_buffer_offset,
+          model_bytes.data() + terrain_buffer_offset, model_bytes.data() + map_buffer_offset, 0};
       model_compose(twin.w, mv, twin.engine.view, time, twin.engine.being_steps_last, flags,
                     weather, weather_icons.icons);
       ASSERT_EQ(result, flags) << threads << " threads, frame " << frame;
