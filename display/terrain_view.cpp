@@ -478,7 +478,7 @@ void terrain_picture_draw(const terrain_picture& picture, std::uint8_t* terrain,
   const std::int32_t first_column =
       std::clamp(first_group, 0, terrain_groups) * terrain_group_columns;
   const std::int32_t end_column =
-      std::clamp(first_group + groups, first_group, terrain_groups) * terrain_group_columns;
+      std::clamp(first_group + groups, 0, terrain_groups) * terrain_group_columns;
   if (first_column >= end_column) return;
 #if defined(VELDMOOR_TERRAIN_AVX2)
   if (picture.kind == terrain_kernel::avx2) {
