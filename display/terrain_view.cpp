@@ -475,10 +475,13 @@ void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
 
 void terrain_picture_draw(const terrain_picture& picture, std::uint8_t* terrain,
                           std::int32_t first_group, std::int32_t groups) {
+  // Wide sums: a count near the int range must not overflow past the last group.
+  const std::int64_t end_group = std::int64_t{first_group} + groups;
   const std::int32_t first_column =
       std::clamp(first_group, 0, terrain_groups) * terrain_group_columns;
   const std::int32_t end_column =
-      std::clamp(first_group + groups, 0, terrain_groups) * terrain_group_columns;
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(end_group, 0, terrain_groups)) *
+      terrain_group_columns;
   if (first_column >= end_column) return;
 #if defined(VELDMOOR_TERRAIN_AVX2)
   if (picture.kind == terrain_kernel::avx2) {

@@ -41,7 +41,8 @@ struct terrain_picture {
 };
 
 // Sets up `picture` for a viewer on cell (bx, by) with `facing`, to be drawn by `kind`, or by
-// the portable code where the processor cannot run it. The buffers are read only when drawing.
+// the portable code where the processor cannot run it. It reads both buffers now (the AVX2
+// code's squares) and keeps them for the drawing: they must not change in between.
 void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
                            const std::uint8_t* topography, const std::uint8_t* map,
                            std::uint8_t facing, std::int32_t bx, std::int32_t by);

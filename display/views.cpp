@@ -1,12 +1,9 @@
 #include "display/views.h"
 
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "beings/being.h"
 #include "beings/brain_cells.h"
-#include "beings/brain_workers.h"
 #include "beings/brain_workers.h"
 #include "beings/sight.h"
 #include "core/block_memory.h"
@@ -62,14 +59,16 @@ enum class brain_drawing : std::uint8_t { none, errors, being };
 constexpr std::uint32_t brain_row_parts = 4;
 constexpr std::uint32_t brain_rows = brain_cell_count / 32;
 
-// One frame's drawing after the Map's land and beings: one round of units that each write
-// bytes of their own, on the workers and the caller, then what is left on the caller.
+// One frame's drawing after the meters and the Map's land and beings: one round of units that
+// each write bytes of their own, on the workers and the caller, then what is left on the
+// caller. The meters come first, as they always have: drawing them may report an error, which
+// the Brain view of the same frame shows.
 //   - the Terrain reads the being marks from the Map, so the Map is finished first; the
 //     weather stipple would cover marks, so it comes after the Terrain, or beside it while the
 //     Terrain reads a copy of the Map as it was.
 //   - the units: the Terrain's groups of columns (side by side), the parts of the brain (their
-//     rows of changed cells read and drawn on erased buffers), the meters, and the stipple,
-//     on the caller, whose caches hold the Map it has just drawn.
+//     rows of changed cells read and drawn on erased buffers) and the stipple, on the caller,
+//     whose caches hold the Map it has just drawn.
 //   - after the round: the stipple if it was not in it, and the Brain view: the error lines,
 //     or the brain's parts joined and the rate line (or, with no threads to share, the whole
 //     brain drawn at once).
@@ -80,11 +79,9 @@ struct compose_work {
   std::int32_t selected;
   std::int32_t rate;
   brain_drawing brain;
-  bool meters;
   bool stipple;  // in the round
   std::uint32_t terrain_units;  // 0 or terrain_groups
   std::uint32_t part_units;     // 0 or brain_row_parts
-  std::uint32_t meters_unit;    // past the units without the meters
   std::uint32_t stipple_unit;   // past the units without the stipple
   std::uint32_t units;
   terrain_picture picture;
@@ -116,9 +113,6 @@ void compose_unit(void* context, std::uint32_t unit) {
     bytes_erase(c.brain_parts[part], brain_image_bytes);
     brain_cloud_cells_draw(c.rows, part * part_rows, part_rows, c.view->tilt, c.view->spin,
                            pixel_pen_mono(c.brain_parts[part]));
-  } else if (unit == c.meters_unit) {
-    bytes_erase(c.views->meters, meters_image_bytes);
-    meters_draw(*c.w, c.views->meters);
   } else if (unit == c.stipple_unit) {
     map_draw_weather_indexed(*c.w->weather, c.ink);
   }
@@ -197,6 +191,10 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
           : -1;
   const bool map_or_terrain = (flags & (refresh_map | refresh_terrain)) != 0;
 
+  if (s != -1 && (flags & refresh_meters) != 0) {
+    bytes_erase(views.meters, meters_image_bytes);
+    meters_draw(w, views.meters);
+  }
   if (map_or_terrain && s != -1) map_beings_draw(w, views, clock.frame_time);
 
   compose_work c;
@@ -205,7 +203,6 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   c.view = &view;
   c.selected = s;
   c.rate = clock.being_steps_last;
-  c.meters = s != -1 && (flags & refresh_meters) != 0;
   const bool stipple = weather_shown == 1 && map_or_terrain;
   c.ink = {views.map, ink_high_pressure};
   c.brain = brain_drawing::none;
@@ -222,21 +219,20 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   const std::uint32_t participants = brain_workers_threads(workers);
   c.terrain_units = 0;
   c.stipple = stipple;
-  std::unique_ptr<std::uint8_t[]> map_before;
   if ((flags & refresh_terrain) != 0) {
     if (s == -1) {
       bytes_erase(views.terrain, indexed_image_bytes);
     } else {
       // With threads to share the work, the stipple is drawn beside the Terrain, which reads
-      // the marks from a copy of the Map (a few microseconds, where the caller's caches hold
-      // it); without them, or the memory for the copy, after it.
-      if (stipple && participants > 1)
-        map_before.reset(new (std::nothrow) std::uint8_t[indexed_image_bytes]);
-      if (map_before != nullptr) std::memcpy(map_before.get(), views.map, indexed_image_bytes);
+      // the marks from a copy of the Map in the workers' scratch (a few microseconds, where
+      // the caller's caches hold it); alone, after it.
+      static_assert(brain_workers_scratch_bytes >= indexed_image_bytes);
+      std::uint8_t* map_before = stipple && participants > 1 ? workers->scratch : nullptr;
+      if (map_before != nullptr) std::memcpy(map_before, views.map, indexed_image_bytes);
       c.stipple = map_before != nullptr;
       const being& b = w.beings[s];
       terrain_picture_begin(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
-                            map_before != nullptr ? map_before.get() : views.map, b.facing,
+                            map_before != nullptr ? map_before : views.map, b.facing,
                             b.location_x / 64, b.location_y / 64);
       c.terrain_units = static_cast<std::uint32_t>(terrain_groups);
     }
@@ -244,16 +240,12 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   // Alone, the caller draws the brain straight into its view after the round.
   c.part_units = c.brain == brain_drawing::being && participants > 1 ? brain_row_parts : 0;
   c.units = c.terrain_units + c.part_units;
-  c.meters_unit = c.meters ? c.units++ : brain_units_most;
   c.stipple_unit = c.stipple ? c.units++ : brain_units_most;
 
   // Rough costs in tenths of a microsecond, as measured on a 22-being island.
   std::uint32_t costs[brain_units_most];
   for (std::uint32_t u = 0; u < c.units; ++u) {
-    costs[u] = u < c.terrain_units                  ? 60
-               : u < c.terrain_units + c.part_units ? 55
-               : u == c.meters_unit                 ? 20
-                                                    : 150;
+    costs[u] = u < c.terrain_units ? 60 : u < c.terrain_units + c.part_units ? 55 : 150;
   }
   owners_plan(c.owners, costs, c.units, c.terrain_units, c.stipple_unit, participants);
   brain_job job;

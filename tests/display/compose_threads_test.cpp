@@ -14,6 +14,7 @@
 #include "core/block_memory.h"
 #include "core/error_report.h"
 #include "core/random.h"
+#include "beings/refresh_flags.h"
 #include "display/views.h"
 #include "world/first_generation.h"
 #include "world/world_block.h"
@@ -121,6 +122,38 @@ TEST(ComposeThreads, FramesOfAWorldOnWorkersMatchFramesAlone) {
   world_release(pooled);
   world_release(alone);
   brain_workers_stop(workers);
+}
+
+
+// The meters are drawn first, as the Brain view's choice depends on them: an error their
+// drawing reports (here the weather is missing) takes the Brain window in the same frame, on
+// any number of threads, and the brain does not spin.
+TEST(ComposeThreads, AnErrorTheMetersReportShowsInTheSameFrame) {
+  std::vector<std::uint8_t> first_brain;
+  for (std::uint32_t threads : {1u, 3u}) {
+    brain_workers* workers = threads > 1 ? brain_workers_start(threads) : nullptr;
+    simulation sim;
+    ASSERT_NE(world_open(sim, open_mode::start, 31), nullptr);
+    ASSERT_NE(sim.w.selected_being, -1);
+    weather_grid* weather = sim.w.weather;
+    sim.w.weather = nullptr;
+    const view_buffers views = world_view_buffers(sim);
+    brain_view_state view = {0, 118, 10};
+    views_compose(sim.w, views, view, compose_clock{0, 0}, refresh_meters | refresh_brain, 0,
+                  workers);
+    sim.w.weather = weather;
+    EXPECT_EQ(sim.w.report.errors.error_count, 1) << threads << " threads";
+    EXPECT_EQ(view.spin, 10) << threads << " threads";
+    const std::vector<std::uint8_t> brain(views.brain, views.brain + brain_image_bytes);
+    if (first_brain.empty()) {
+      first_brain = brain;
+      EXPECT_NE(brain, std::vector<std::uint8_t>(brain_image_bytes, 255));
+    } else {
+      EXPECT_EQ(brain, first_brain) << threads << " threads";
+    }
+    world_release(sim);
+    brain_workers_stop(workers);
+  }
 }
 
 }  // namespace
