@@ -15,10 +15,9 @@
 #include "beings/being_table.h"
 #include "beings/brain.h"
 #include "beings/brain_workers.h"
-#include "core/random.h"
+#include "bench/bench_world.h"
 #include "land/weather.h"
 #include "land/world_clock.h"
-#include "world/first_generation.h"
 #include "world/world_cycle.h"
 #include "world/world_open.h"
 
@@ -49,19 +48,12 @@ void cycle_before_steering(simulation& sim) {
 
 void world_steer_pass_world(benchmark::State& state) {
   simulation sim;
-  if (world_open(sim, open_mode::start, 4242) == nullptr) {
-    state.SkipWithError("no world block");
+  const auto wanted = static_cast<std::uint32_t>(state.range(0));
+  if (const char* failed = bench_world_open(sim, wanted)) {
+    state.SkipWithError(failed);
     return;
   }
   world& w = sim.w;
-  const auto wanted = static_cast<std::uint32_t>(state.range(0));
-  random_seed fill = {{1, 4242}};
-  if (first_generation_fill(w, fill, wanted) != wanted) {
-    state.SkipWithError("the table did not fill");
-    world_release(sim);
-    return;
-  }
-  w.selected_being = 0;
   sim.engine.workers = brain_workers_start(static_cast<std::uint32_t>(state.range(1)));
 
   std::vector<steer_state> states;

@@ -7,8 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/random.h"
-#include "world/first_generation.h"
+#include "bench/bench_world.h"
 #include "world/world_block.h"
 #include "world/world_cycle.h"
 #include "world/world_open.h"
@@ -19,20 +18,13 @@ constexpr int cycles_between_restores = 64;
 
 void world_step_world(benchmark::State& state) {
   simulation sim;
-  std::uint8_t* block = world_open(sim, open_mode::start, 4242);
-  if (block == nullptr) {
-    state.SkipWithError("no world block");
+  const auto wanted = static_cast<std::uint32_t>(state.range(0));
+  if (const char* failed = bench_world_open(sim, wanted)) {
+    state.SkipWithError(failed);
     return;
   }
   world& w = sim.w;
-  const auto wanted = static_cast<std::uint32_t>(state.range(0));
-  random_seed fill = {{1, 4242}};
-  if (first_generation_fill(w, fill, wanted) != wanted) {
-    state.SkipWithError("the table did not fill");
-    world_release(sim);
-    return;
-  }
-  w.selected_being = 0;
+  std::uint8_t* block = sim.engine.block;
   const std::size_t used = being_table_offset + std::size_t{w.max_beings} * being_slot_bytes;
   const std::vector<std::uint8_t> start(block + view_area_bytes, block + used);
   const world start_world = w;

@@ -25,6 +25,7 @@
 #include "display/views.h"
 #include "display_fixture.h"
 #include "land/landscape.h"
+#include "model_frame.h"
 #include "view_model.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
@@ -189,17 +190,7 @@ TEST_P(view_model_world, FramesAgainstTheModelOfTheFrame) {
     const frame_case& f = frames[k % 12];
     const std::uint32_t time = f.time + 2000 * (k / 12);
     const std::uint8_t engine_result = world_frame(sim, f.flags, f.mask, f.weather, f.paused, time);
-    std::uint8_t flags = f.flags;
-    if (f.paused == 0) flags |= world_step(twin);
-    twin.engine.frame_time = time;
-    if (time - twin.engine.period_start > 600) {
-      twin.engine.period_start = time;
-      twin.engine.being_steps_last = twin.engine.being_steps_sum;
-      twin.engine.being_steps_sum = 0;
-    }
-    flags |= 2;
-    if (twin.w.sighting_flag) flags |= 13;
-    flags &= f.mask;
+    const std::uint8_t flags = model_frame_flags(twin, f.flags, f.mask, f.paused, time);
     model_views mv = copy.views();
     model_compose(twin.w, mv, twin.engine.view, time, twin.engine.being_steps_last, flags,
                   f.weather, icons());

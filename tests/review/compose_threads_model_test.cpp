@@ -16,6 +16,7 @@
 #include "core/error_report.h"
 #include "core/random.h"
 #include "display/meters_view.h"
+#include "display/model_frame.h"
 #include "display/view_model.h"
 #include "display/views.h"
 #include "land/landscape.h"
@@ -320,15 +321,7 @@ TEST(compose_threads_model_frames, WorldFramesOnWorkersAreTheSlowFrames) {
       const std::uint8_t paused = frame % 11 == 5 ? 1 : 0;
       const std::uint32_t time = frame * 23;
       const std::uint8_t result = world_frame(sim, 0, mask, weather, paused, time);
-      std::uint8_t flags = 0;
-      if (paused == 0) flags |= world_step(twin);
-      twin.engine.frame_time = time;
-      if (time - twin.engine.period_start > 600) {
-        twin.engine.period_start = time;
-        twin.engine.being_steps_last = twin.engine.being_steps_sum;
-        twin.engine.being_steps_sum = 0;
-      }
-      flags = static_cast<std::uint8_t>((flags | 2 | (twin.w.sighting_flag ? 13 : 0)) & mask);
+      const std::uint8_t flags = model_frame_flags(twin, 0, mask, paused, time);
       model_views mv = {
           model_bytes.data() + meters_buffer_offset, model_bytes.data() + brain_buffer_offset,
           model_bytes.data() + terrain_buffer_offset, model_bytes.data() + map_buffer_offset, 0};
