@@ -15,11 +15,6 @@ constexpr std::int32_t swimming_speed = 12;
 constexpr std::int32_t old_age_years = 30;
 constexpr std::int32_t old_age_blow = 2560;
 
-// Height of the map cell under a location; negative locations wrap to the far column or row.
-std::int32_t location_height(const landscape& land, std::int32_t x, std::int32_t y) {
-  return topography_height(land, x >> 6, y >> 6);
-}
-
 // The edge rule: an overshoot lands exactly on the opposite edge, whatever its size.
 std::uint16_t location_edge(std::int32_t v) {
   if (v > location_limit) return 0;
@@ -65,6 +60,10 @@ void sex_ratio_reduce(world& w, std::uint32_t females, std::uint32_t males) {
 }
 
 }  // namespace
+
+std::int32_t location_height(const landscape& land, std::int32_t x, std::int32_t y) {
+  return topography_height(land, x >> 6, y >> 6);
+}
 
 std::int32_t being_awake(const world& w, std::uint32_t index) {
   const landscape& land = *w.land;

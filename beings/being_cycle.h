@@ -7,6 +7,10 @@
 #include "beings/partner_search.h"
 #include "beings/world_record.h"
 
+// Height of the map cell under a location (64 units a cell); negative locations wrap to the
+// far column or row.
+std::int32_t location_height(const landscape& land, std::int32_t x, std::int32_t y);
+
 // 0 asleep, 1 awake at night, 2 awake by day or in water. Reads only.
 std::int32_t being_awake(const world& w, std::uint32_t index);
 

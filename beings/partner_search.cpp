@@ -1,6 +1,7 @@
 #include "beings/partner_search.h"
 
 #include "beings/being.h"
+#include "beings/being_cycle.h"
 #include "beings/sight.h"
 #include "core/fixed_math.h"
 #include "land/landscape.h"
@@ -8,10 +9,6 @@
 namespace {
 
 constexpr std::uint32_t gene_values = 4;
-
-std::int32_t location_height(const landscape& land, std::int32_t x, std::int32_t y) {
-  return topography_height(land, x >> 6, y >> 6);
-}
 
 }  // namespace
 
