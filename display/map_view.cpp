@@ -1,5 +1,7 @@
 #include "display/map_view.h"
 
+#include <algorithm>
+
 #include "beings/being.h"
 #include "beings/being_cycle.h"
 
@@ -58,12 +60,27 @@ inline void pressure_marks(const std::int32_t* column, std::int32_t y, std::uint
 #endif
 }
 
+// One weather cell's marks, for the cells of a band outside whole groups of four.
+void weather_cell_draw(const std::int32_t* column, std::int32_t x, std::int32_t y,
+                       const indexed_ink& ink) {
+  const std::int32_t p = column[2 * y];
+  if (p > 32768) ink.buffer[(2 * x + 1) + (2 * y + 1) * 256] = ink.index;
+  if (p > 98304) ink.buffer[2 * x + 2 * y * 256] = ink.index;
+}
+
 }  // namespace
 
-void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& ink) {
+void map_draw_weather_rows(const weather_grid& weather, const indexed_ink& ink,
+                           std::int32_t first_row, std::int32_t rows) {
+  const std::int32_t y_begin = std::clamp(first_row, 0, 128);
+  // Wide: a count near the int range must not overflow past the last row.
+  const auto y_end =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{first_row} + rows, 0, 128));
   for (std::int32_t x = 0; x < 128; ++x) {
     const std::int32_t* column = weather.values + weather_pressure_index(x, 0);
-    for (std::int32_t y = 0; y < 128; y += 4) {
+    std::int32_t y = y_begin;
+    for (; y < y_end && (y & 3) != 0; ++y) weather_cell_draw(column, x, y, ink);
+    for (; y + 4 <= y_end; y += 4) {
       std::uint32_t light;
       std::uint32_t strong;
       pressure_marks(column, y, light, strong);
@@ -80,7 +97,12 @@ void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& in
       std::uint8_t* even = ink.buffer + 2 * x + 2 * y * 256;
       for (; strong != 0; strong &= strong - 1) even[512 * __builtin_ctz(strong)] = ink.index;
     }
+    for (; y < y_end; ++y) weather_cell_draw(column, x, y, ink);
   }
+}
+
+void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& ink) {
+  map_draw_weather_rows(weather, ink, 0, 128);
 }
 
 void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_time,

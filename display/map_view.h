@@ -32,3 +32,9 @@ void map_draw_weather(const weather_grid& weather, pixel_pen pen);
 // index as through its pen, a column of weather cells at a time, where the pressure field lies
 // in long runs of calm or high air.
 void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& ink);
+
+// Only the weather cells of rows first_row .. first_row + rows - 1 (clipped to 0..127), which
+// cover map rows 2 first_row .. 2 (first_row + rows) - 1: bands drawn apart, on any threads,
+// write bytes of their own.
+void map_draw_weather_rows(const weather_grid& weather, const indexed_ink& ink,
+                           std::int32_t first_row, std::int32_t rows);

@@ -186,4 +186,57 @@ TEST(MapWeather, InkAndPenDrawTheSameStipple) {
   }
 }
 
+// Bands of weather rows drawn one after another give the whole stipple, however the rows are
+// cut (at groups of four or inside them, past either end); each band writes only its own map
+// rows.
+TEST(MapWeather, BandsJoinToTheWholeStipple) {
+  auto made = hand_world::make();
+  std::uint32_t state = 11;
+  const std::int32_t levels[] = {0, 32769, 98305};
+  for (std::int32_t x = 0; x < 128; ++x) {
+    for (std::int32_t y = 0; y < 128; ++y) {
+      state = state * 1103515245u + 12345u;
+      made->weather.values[weather_pressure_index(x, y)] = levels[(state >> 16) % 3];
+    }
+  }
+  std::vector<std::uint8_t> whole(65536, 7);
+  map_draw_weather_indexed(made->weather, {whole.data(), ink_high_pressure});
+  struct band_cut {
+    std::vector<std::int32_t> starts;  // each band runs to the next start; the last to 128
+    std::int32_t before;               // a band from here to the first start, past the top
+  };
+  const band_cut cuts[] = {
+      {{0, 32, 64, 96}, 0},
+      {{0, 1, 2, 3, 4, 5}, 0},
+      {{0, 13, 14, 50, 127}, 0},
+      {{3, 7, 126}, -40},
+  };
+  for (const band_cut& cut : cuts) {
+    std::vector<std::uint8_t> joined(65536, 7);
+    const indexed_ink ink = {joined.data(), ink_high_pressure};
+    map_draw_weather_rows(made->weather, ink, cut.before, cut.starts[0] - cut.before);
+    for (std::size_t i = 0; i < cut.starts.size(); ++i) {
+      const std::int32_t end = i + 1 < cut.starts.size() ? cut.starts[i + 1] : 200;
+      std::vector<std::uint8_t> alone(65536, 7);
+      map_draw_weather_rows(made->weather, {alone.data(), ink_high_pressure}, cut.starts[i],
+                            end - cut.starts[i]);
+      for (int o = 0; o < 65536; ++o) {
+        const int row = o / 256;
+        const bool inside = row >= 2 * cut.starts[i] && row < 2 * end;
+        if (!inside) {
+          ASSERT_EQ(alone[o], 7) << "band from " << cut.starts[i] << " wrote row " << row;
+        }
+      }
+      map_draw_weather_rows(made->weather, ink, cut.starts[i], end - cut.starts[i]);
+    }
+    EXPECT_EQ(joined, whole) << "cut from " << cut.starts[0];
+  }
+  // Nothing at all for bands wholly outside or of no rows.
+  std::vector<std::uint8_t> none(65536, 7);
+  for (const auto& [first, rows] : std::vector<std::pair<std::int32_t, std::int32_t>>{
+           {128, 5}, {-10, 10}, {5, 0}, {5, -3}, {2147483600, 100}})
+    map_draw_weather_rows(made->weather, {none.data(), ink_high_pressure}, first, rows);
+  EXPECT_EQ(std::count(none.begin(), none.end(), 7), 65536);
+}
+
 }  // namespace
