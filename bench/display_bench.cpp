@@ -13,6 +13,7 @@
 #include "bench/reference_views.h"
 #include "core/random.h"
 #include "display/brain_view.h"
+#include "display/map_view.h"
 #include "display/terrain_view.h"
 #include "display/views.h"
 #include "land/landscape.h"
@@ -166,6 +167,24 @@ BENCHMARK(views_compose_map)
     ->Args({22, 1})
     ->Args({89, 0})
     ->Unit(benchmark::kMicrosecond);
+
+// The weather stipple alone, whole, over the island's composed Map.
+void map_draw_weather_island(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  const view_buffers views = world_view_buffers(sim);
+  views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_map, 0);
+  const indexed_ink ink = {views.map, ink_high_pressure};
+  for (auto _ : state) {
+    map_draw_weather_indexed(*sim.w.weather, ink);
+    benchmark::ClobberMemory();
+  }
+  world_release(sim);
+}
+BENCHMARK(map_draw_weather_island)->Unit(benchmark::kMicrosecond);
 
 void views_compose_meters(benchmark::State& state) {
   simulation sim;
