@@ -5,9 +5,6 @@
 #include "beings/being.h"
 #include "beings/being_cycle.h"
 
-#include <array>
-#include <cstring>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -37,104 +34,70 @@ constexpr speech_dot speech_dots[8] = {
     {0, -1, 2, 0, 6},   // north, east side
 };
 
-}  // namespace
-
-namespace {
-
-// The stipple goes a group of eight weather rows at a time: the pressures of a column's eight
-// cells lie in 16 consecutive values, and each map row of the group is then written whole, with
-// byte masks, instead of one scattered byte a cell 512 bytes from the last.
-constexpr std::int32_t group_rows = 8;
+// A weather cell above light_level marks one pixel, above strong_level two.
 constexpr std::int32_t light_level = 32768;
 constexpr std::int32_t strong_level = 98304;
 
-// Rows y of a group from g0 that the band y_begin .. y_end - 1 covers.
-struct group_span {
-  std::int32_t first;
-  std::int32_t end;
-};
-
-group_span group_span_of(std::int32_t g0, std::int32_t y_begin, std::int32_t y_end) {
-  return {std::max(g0, y_begin), std::min(g0 + group_rows, y_end)};
-}
-
-// Which bytes of a map row carry a weather row's marks: the light marks go into the odd bytes
-// of row 2y + 1, the strong into the even bytes of row 2y.
-enum class mark_parity : std::uint8_t { even = 0, odd = 1 };
-
-// Bit 8i + j of the result is bit 8j + i of m: an 8 x 8 bit matrix transposed.
-std::uint64_t bits_transpose8(std::uint64_t m) {
-  std::uint64_t t = (m ^ (m >> 7)) & 0x00AA00AA00AA00AAull;
-  m ^= t ^ (t << 7);
-  t = (m ^ (m >> 14)) & 0x0000CCCC0000CCCCull;
-  m ^= t ^ (t << 14);
-  t = (m ^ (m >> 28)) & 0x00000000F0F0F0F0ull;
-  m ^= t ^ (t << 28);
-  return m;
-}
-
-// Entry n: in bytes 2i (even) or 2i + 1 (odd) all ones where bit i of n is set. Kept as bytes
-// so that a copy into a word masks the same bytes in memory on either byte order.
-using byte_spread = std::array<std::array<std::uint8_t, 8>, 16>;
-constexpr byte_spread byte_spread_make(mark_parity parity) {
-  byte_spread table{};
-  for (std::uint32_t n = 0; n < 16; ++n)
-    for (std::uint32_t i = 0; i < 4; ++i)
-      if ((n >> i) & 1) table[n][2 * i + static_cast<std::uint32_t>(parity)] = 0xFF;
-  return table;
-}
-constexpr byte_spread spread_even = byte_spread_make(mark_parity::even);
-constexpr byte_spread spread_odd = byte_spread_make(mark_parity::odd);
-
-// Marks the map row `row` where bit i of marks[c] is set, for weather column 8c + i: its byte
-// of the given parity takes the ink, every other byte keeps its value.
-void row_marks_portable(std::uint8_t* row, const std::uint8_t* marks, const byte_spread& spread,
-                        std::uint8_t index) {
-  const std::uint64_t ink = 0x0101010101010101ull * index;
-  for (std::int32_t c = 0; c < 16; ++c) {
-    for (std::int32_t half = 0; half < 2; ++half) {
-      const std::uint32_t n = (marks[c] >> (4 * half)) & 15u;
-      if (n == 0) continue;
-      std::uint8_t* bytes = row + 16 * c + 8 * half;
-      std::uint64_t mask;
-      std::uint64_t word;
-      std::memcpy(&mask, spread[n].data(), 8);
-      std::memcpy(&word, bytes, 8);
-      word = (word & ~mask) | (ink & mask);
-      std::memcpy(bytes, &word, 8);
-    }
+// Bits j of `light` and `strong`: the pressure of weather cells (x, y + j), j = 0..3, is above
+// light_level and above strong_level. The pressure of (x, y) is column[2 * y].
+inline void pressure_marks(const std::int32_t* column, std::int32_t y, std::uint32_t& light,
+                           std::uint32_t& strong) {
+#if defined(__SSE2__)
+  const __m128 pairs_low =
+      _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 2 * y)));
+  const __m128 pairs_high =
+      _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 2 * y + 4)));
+  const __m128i pressure =
+      _mm_castps_si128(_mm_shuffle_ps(pairs_low, pairs_high, _MM_SHUFFLE(2, 0, 2, 0)));
+  light = static_cast<std::uint32_t>(
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(pressure, _mm_set1_epi32(light_level)))));
+  strong = static_cast<std::uint32_t>(
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(pressure, _mm_set1_epi32(strong_level)))));
+#else
+  light = 0;
+  strong = 0;
+  for (std::int32_t j = 0; j < 4; ++j) {
+    const std::int32_t p = column[2 * (y + j)];
+    light |= static_cast<std::uint32_t>(p > light_level) << j;
+    strong |= static_cast<std::uint32_t>(p > strong_level) << j;
   }
+#endif
 }
 
+// One weather cell's marks, for the cells of a band outside whole groups of four.
+void weather_cell_draw(const std::int32_t* column, std::int32_t x, std::int32_t y,
+                       const indexed_ink& ink) {
+  const std::int32_t p = column[2 * y];
+  if (p > light_level) ink.buffer[(2 * x + 1) + (2 * y + 1) * 256] = ink.index;
+  if (p > strong_level) ink.buffer[2 * x + 2 * y * 256] = ink.index;
+}
+
+// The portable code walks a column of weather cells at a time and writes single bytes, four
+// cells' marks found at once where SSE2 is there.
 void weather_rows_portable(const weather_grid& weather, const indexed_ink& ink,
                            std::int32_t y_begin, std::int32_t y_end) {
-  for (std::int32_t g0 = y_begin & ~(group_rows - 1); g0 < y_end; g0 += group_rows) {
-    // light[j][c], strong[j][c]: bit i for weather cell (8c + i, g0 + j).
-    std::uint8_t light[group_rows][16];
-    std::uint8_t strong[group_rows][16];
-    for (std::int32_t c = 0; c < 16; ++c) {
-      std::uint64_t light_columns = 0;  // bit 8i + j for cell (8c + i, g0 + j)
-      std::uint64_t strong_columns = 0;
-      for (std::int32_t i = 0; i < 8; ++i) {
-        const std::int32_t* column = weather.values + weather_pressure_index(8 * c + i, g0);
-        for (std::int32_t j = 0; j < group_rows; ++j) {
-          const std::int32_t p = column[2 * j];
-          light_columns |= static_cast<std::uint64_t>(p > light_level) << (8 * i + j);
-          strong_columns |= static_cast<std::uint64_t>(p > strong_level) << (8 * i + j);
-        }
+  for (std::int32_t x = 0; x < 128; ++x) {
+    const std::int32_t* column = weather.values + weather_pressure_index(x, 0);
+    std::int32_t y = y_begin;
+    for (; y < y_end && (y & 3) != 0; ++y) weather_cell_draw(column, x, y, ink);
+    for (; y + 4 <= y_end; y += 4) {
+      std::uint32_t light;
+      std::uint32_t strong;
+      pressure_marks(column, y, light, strong);
+      // Whole groups of high air are the common case beside whole groups of calm air.
+      std::uint8_t* odd = ink.buffer + (2 * x + 1) + (2 * y + 1) * 256;
+      if (light == 15) {
+        odd[0] = ink.index;
+        odd[512] = ink.index;
+        odd[1024] = ink.index;
+        odd[1536] = ink.index;
+      } else {
+        for (; light != 0; light &= light - 1) odd[512 * __builtin_ctz(light)] = ink.index;
       }
-      const std::uint64_t light_rows = bits_transpose8(light_columns);
-      const std::uint64_t strong_rows = bits_transpose8(strong_columns);
-      for (std::int32_t j = 0; j < group_rows; ++j) {
-        light[j][c] = static_cast<std::uint8_t>(light_rows >> (8 * j));
-        strong[j][c] = static_cast<std::uint8_t>(strong_rows >> (8 * j));
-      }
+      std::uint8_t* even = ink.buffer + 2 * x + 2 * y * 256;
+      for (; strong != 0; strong &= strong - 1) even[512 * __builtin_ctz(strong)] = ink.index;
     }
-    const group_span span = group_span_of(g0, y_begin, y_end);
-    for (std::int32_t y = span.first; y < span.end; ++y) {
-      row_marks_portable(ink.buffer + 256 * (2 * y + 1), light[y - g0], spread_odd, ink.index);
-      row_marks_portable(ink.buffer + 256 * (2 * y), strong[y - g0], spread_even, ink.index);
-    }
+    for (; y < y_end; ++y) weather_cell_draw(column, x, y, ink);
   }
 }
 
@@ -151,9 +114,18 @@ void weather_rows_portable(const weather_grid& weather, const indexed_ink& ink,
 
 namespace {
 
-// The shuffle that gathers a column's eight pressures leaves them in this order: bit k of a
-// column's mask is weather row g0 + avx2_row_of_bit[k].
-constexpr std::int32_t avx2_row_of_bit[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+// The AVX2 code takes a band of 16 weather rows at a time: the pressures of a column's 16 cells
+// lie in 32 consecutive values, and one word per column holds all their marks. Each map row of
+// the band is then rewritten 32 bytes at a time with byte masks, instead of one scattered byte
+// a cell 512 bytes from the last. The shuffles and packs that make the word leave its byte b
+// for the light (b even) or strong (b odd) marks of eight rows, bit k for row
+// 16B + block_row[b / 2][k].
+constexpr std::int32_t block_rows = 16;
+constexpr std::int32_t block_row[2][8] = {{0, 1, 4, 5, 8, 9, 12, 13}, {2, 3, 6, 7, 10, 11, 14, 15}};
+
+// Which bytes of a map row carry a weather row's marks: the light marks go into the odd bytes
+// of row 2y + 1, the strong into the even bytes of row 2y.
+enum class mark_parity : std::uint8_t { even = 0, odd = 1 };
 
 // For 32 map bytes, the 16 weather columns 16h .. 16h + 15 of a 32-column mask: byte b of a
 // lane of the parity's bytes gets the mask byte of its column (control) and tests its bit
@@ -180,6 +152,8 @@ constexpr spread_masks avx2_spread_odd = spread_masks_make(mark_parity::odd);
 // Marks the map row `row` where bit i of marks[q] is set, for weather column 32q + i.
 void row_marks_avx2(std::uint8_t* row, const std::uint32_t* marks, const spread_masks& spread,
                     __m256i ink) {
+  // Mixed words are common beside empty ones, so only whole empty rows are worth a branch.
+  if ((marks[0] | marks[1] | marks[2] | marks[3]) == 0) return;
   const __m256i control_low =
       _mm256_load_si256(reinterpret_cast<const __m256i*>(spread.control[0]));
   const __m256i control_high =
@@ -187,15 +161,70 @@ void row_marks_avx2(std::uint8_t* row, const std::uint32_t* marks, const spread_
   const __m256i select = _mm256_load_si256(reinterpret_cast<const __m256i*>(spread.select));
   const __m256i zero = _mm256_setzero_si256();
   for (std::int32_t q = 0; q < 4; ++q) {
-    const std::uint32_t m = marks[q];
-    if (m == 0) continue;
-    const __m256i broadcast = _mm256_set1_epi32(static_cast<std::int32_t>(m));
+    const __m256i broadcast = _mm256_set1_epi32(static_cast<std::int32_t>(marks[q]));
     for (std::int32_t h = 0; h < 2; ++h) {
-      if (((m >> (16 * h)) & 0xFFFFu) == 0) continue;
       const __m256i bits = _mm256_shuffle_epi8(broadcast, h == 0 ? control_low : control_high);
       const __m256i keep = _mm256_cmpeq_epi8(_mm256_and_si256(bits, select), zero);
       auto* bytes = reinterpret_cast<__m256i*>(row + 64 * q + 32 * h);
       _mm256_storeu_si256(bytes, _mm256_blendv_epi8(ink, _mm256_loadu_si256(bytes), keep));
+    }
+  }
+}
+
+// The marks word of column x for rows 16B .. 16B + 15, whose pressures start at `cells`.
+inline std::uint32_t block_marks(const std::int32_t* cells, __m256i light_above,
+                                 __m256i strong_above) {
+  auto load = [cells](std::int32_t at) {
+    return _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + at)));
+  };
+  // Rows 0 1 4 5 | 2 3 6 7 of each eight: the in-lane shuffle drops the forcing terms.
+  const __m256i first =
+      _mm256_castps_si256(_mm256_shuffle_ps(load(0), load(8), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256i second =
+      _mm256_castps_si256(_mm256_shuffle_ps(load(16), load(24), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256i light = _mm256_packs_epi32(_mm256_cmpgt_epi32(first, light_above),
+                                           _mm256_cmpgt_epi32(second, light_above));
+  const __m256i strong = _mm256_packs_epi32(_mm256_cmpgt_epi32(first, strong_above),
+                                            _mm256_cmpgt_epi32(second, strong_above));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(light, strong)));
+}
+
+// marks[kind][r][q] (kind 0 light, 1 strong): bit i for weather cell (32q + i, 16B + r), from
+// the marks words of the block's 128 columns.
+void block_marks_transpose(const std::uint32_t* words, std::uint32_t marks[2][block_rows][4]) {
+  // Within each lane, byte b of the word of column j goes to byte 4b + j.
+  const __m256i planes_in_lane =
+      _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                       13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const __m256i lanes_joined = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  for (std::int32_t q = 0; q < 4; ++q) {
+    // v[k], 64-bit element b: byte b of the words of columns 32q + 8k .. 32q + 8k + 7.
+    __m256i v[4];
+    for (std::int32_t k = 0; k < 4; ++k) {
+      const __m256i w =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 32 * q + 8 * k));
+      v[k] = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(w, planes_in_lane), lanes_joined);
+    }
+    const __m256i even_01 = _mm256_unpacklo_epi64(v[0], v[1]);
+    const __m256i odd_01 = _mm256_unpackhi_epi64(v[0], v[1]);
+    const __m256i even_23 = _mm256_unpacklo_epi64(v[2], v[3]);
+    const __m256i odd_23 = _mm256_unpackhi_epi64(v[2], v[3]);
+    // planes[b], byte j: byte b of the word of column 32q + j.
+    __m256i planes[4] = {
+        _mm256_permute2x128_si256(even_01, even_23, 0x20),
+        _mm256_permute2x128_si256(odd_01, odd_23, 0x20),
+        _mm256_permute2x128_si256(even_01, even_23, 0x31),
+        _mm256_permute2x128_si256(odd_01, odd_23, 0x31),
+    };
+    // Doubling every byte brings the next lower bit to the top, where movemask collects it.
+#pragma GCC unroll 8
+    for (std::int32_t k = 7; k >= 0; --k) {
+#pragma GCC unroll 4
+      for (std::int32_t b = 0; b < 4; ++b) {
+        marks[b & 1][block_row[b / 2][k]][q] =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(planes[b]));
+        planes[b] = _mm256_add_epi8(planes[b], planes[b]);
+      }
     }
   }
 }
@@ -205,40 +234,25 @@ void weather_rows_avx2(const weather_grid& weather, const indexed_ink& ink, std:
   const __m256i light_above = _mm256_set1_epi32(light_level);
   const __m256i strong_above = _mm256_set1_epi32(strong_level);
   const __m256i ink_bytes = _mm256_set1_epi8(static_cast<char>(ink.index));
-  for (std::int32_t g0 = y_begin & ~(group_rows - 1); g0 < y_end; g0 += group_rows) {
-    // Byte x: bit k for weather cell (x, g0 + avx2_row_of_bit[k]).
-    alignas(32) std::uint8_t light_columns[128];
-    alignas(32) std::uint8_t strong_columns[128];
-    for (std::int32_t x = 0; x < 128; ++x) {
-      const std::int32_t* column = weather.values + weather_pressure_index(x, g0);
-      const __m256 low =
-          _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(column)));
-      const __m256 high =
-          _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + 8)));
-      const __m256i p = _mm256_castps_si256(_mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0)));
-      light_columns[x] = static_cast<std::uint8_t>(
-          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(p, light_above))));
-      strong_columns[x] = static_cast<std::uint8_t>(
-          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(p, strong_above))));
-    }
-    // light[j][q], strong[j][q]: bit i for weather cell (32q + i, g0 + j). Doubling every
-    // byte brings the next lower bit to the top, where movemask collects it.
-    std::uint32_t light[group_rows][4];
-    std::uint32_t strong[group_rows][4];
-    for (std::int32_t q = 0; q < 4; ++q) {
-      __m256i l = _mm256_load_si256(reinterpret_cast<const __m256i*>(light_columns + 32 * q));
-      __m256i s = _mm256_load_si256(reinterpret_cast<const __m256i*>(strong_columns + 32 * q));
-      for (std::int32_t k = 7; k >= 0; --k) {
-        light[avx2_row_of_bit[k]][q] = static_cast<std::uint32_t>(_mm256_movemask_epi8(l));
-        strong[avx2_row_of_bit[k]][q] = static_cast<std::uint32_t>(_mm256_movemask_epi8(s));
-        l = _mm256_add_epi8(l, l);
-        s = _mm256_add_epi8(s, s);
-      }
-    }
-    const group_span span = group_span_of(g0, y_begin, y_end);
-    for (std::int32_t y = span.first; y < span.end; ++y) {
-      row_marks_avx2(ink.buffer + 256 * (2 * y + 1), light[y - g0], avx2_spread_odd, ink_bytes);
-      row_marks_avx2(ink.buffer + 256 * (2 * y), strong[y - g0], avx2_spread_even, ink_bytes);
+  const std::int32_t block_first = y_begin / block_rows;
+  const std::int32_t block_end = (y_end + block_rows - 1) / block_rows;
+  // words[B][x]: the marks word of column x for the rows of block B. Filled a column at a time, so
+  // that the pressures are read in the order they lie.
+  alignas(32) std::uint32_t words[128 / block_rows][128];
+  for (std::int32_t x = 0; x < 128; ++x) {
+    const std::int32_t* column = weather.values + weather_pressure_index(x, 0);
+    for (std::int32_t block = block_first; block < block_end; ++block)
+      words[block][x] = block_marks(column + 2 * block_rows * block, light_above, strong_above);
+  }
+  for (std::int32_t block = block_first; block < block_end; ++block) {
+    std::uint32_t marks[2][block_rows][4];
+    block_marks_transpose(words[block], marks);
+    const std::int32_t y0 = block_rows * block;
+    const std::int32_t first = std::max(y0, y_begin);
+    const std::int32_t end = std::min(y0 + block_rows, y_end);
+    for (std::int32_t y = first; y < end; ++y) {
+      row_marks_avx2(ink.buffer + 256 * (2 * y + 1), marks[0][y - y0], avx2_spread_odd, ink_bytes);
+      row_marks_avx2(ink.buffer + 256 * (2 * y), marks[1][y - y0], avx2_spread_even, ink_bytes);
     }
   }
 }
