@@ -241,7 +241,7 @@ TEST(MapWeather, BandsJoinToTheWholeStipple) {
 }
 
 // Every kernel the processor runs draws the pen's stipple into a map of unrelated bytes, for
-// bands that cut groups of four and eight rows anywhere, and keeps every other byte: over
+// bands that cut groups of four, eight and sixteen rows anywhere, and keeps every other byte: over
 // fields of one kind of air, stripes and checkers a cell wide, lone marked rows and columns at
 // the edges, and pressures at and beside both thresholds and the ends of the range.
 TEST(MapWeather, KernelsDrawThePensStippleInEveryBand) {
