@@ -29,13 +29,13 @@ void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_tim
 void map_draw_weather(const weather_grid& weather, pixel_pen pen);
 
 // The same stipple written straight into an 8-bit ink's buffer, the same pixels in the same
-// index as through its pen, a map row at a time; bytes outside the stipple keep their values.
+// index as through its pen; bytes outside the stipple keep their values.
 void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& ink);
 
 // Only the weather cells of rows first_row .. first_row + rows - 1 (clipped to 0..127), which
 // cover map rows 2 first_row .. 2 (first_row + rows) - 1: bands drawn apart, on any threads,
-// write bytes of their own. Each map row of the band is rewritten whole where it has marks, so
-// no other thread may touch those rows meanwhile.
+// write bytes of their own. A map row of the band that has marks may be rewritten whole, its
+// other bytes with their own values, so no other thread may read or write it meanwhile.
 void map_draw_weather_rows(const weather_grid& weather, const indexed_ink& ink,
                            std::int32_t first_row, std::int32_t rows);
 
