@@ -114,9 +114,9 @@ void weather_rows_portable(const weather_grid& weather, const indexed_ink& ink,
 
 namespace {
 
-// The AVX2 code takes a band of 16 weather rows at a time: the pressures of a column's 16 cells
+// The AVX2 code takes a block B of 16 weather rows at a time: the pressures of a column's 16 cells
 // lie in 32 consecutive values, and one word per column holds all their marks. Each map row of
-// the band is then rewritten 32 bytes at a time with byte masks, instead of one scattered byte
+// the block is then rewritten 32 bytes at a time with byte masks, instead of one scattered byte
 // a cell 512 bytes from the last. The shuffles and packs that make the word leave its byte b
 // for the light (b even) or strong (b odd) marks of eight rows, bit k for row
 // 16B + block_row[b / 2][k].
