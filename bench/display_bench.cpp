@@ -13,6 +13,7 @@
 #include "bench/reference_views.h"
 #include "core/random.h"
 #include "display/brain_view.h"
+#include "display/map_view.h"
 #include "display/terrain_view.h"
 #include "display/views.h"
 #include "land/landscape.h"
@@ -166,6 +167,45 @@ BENCHMARK(views_compose_map)
     ->Args({22, 1})
     ->Args({89, 0})
     ->Unit(benchmark::kMicrosecond);
+
+// The weather stipple alone, whole, over the island's composed Map, with `draw`.
+template <typename drawer>
+void weather_island_run(benchmark::State& state, drawer draw) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  const view_buffers views = world_view_buffers(sim);
+  views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_map, 0);
+  const indexed_ink ink = {views.map, ink_high_pressure};
+  for (auto _ : state) {
+    draw(*sim.w.weather, ink);
+    benchmark::ClobberMemory();
+  }
+  world_release(sim);
+}
+
+void map_draw_weather_island(benchmark::State& state) {
+  weather_island_run(state, map_draw_weather_indexed);
+}
+BENCHMARK(map_draw_weather_island)->Unit(benchmark::kMicrosecond);
+
+// The code for processors without AVX2, and one band of the 16 weather rows a frame's worker
+// draws.
+void map_draw_weather_island_portable(benchmark::State& state) {
+  weather_island_run(state, [](const weather_grid& weather, const indexed_ink& ink) {
+    map_draw_weather_rows_with(weather_kernel::portable, weather, ink, 0, 128);
+  });
+}
+BENCHMARK(map_draw_weather_island_portable)->Unit(benchmark::kMicrosecond);
+
+void map_draw_weather_island_band(benchmark::State& state) {
+  weather_island_run(state, [](const weather_grid& weather, const indexed_ink& ink) {
+    map_draw_weather_rows(weather, ink, 48, 16);
+  });
+}
+BENCHMARK(map_draw_weather_island_band)->Unit(benchmark::kMicrosecond);
 
 void views_compose_meters(benchmark::State& state) {
   simulation sim;

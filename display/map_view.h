@@ -29,12 +29,23 @@ void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_tim
 void map_draw_weather(const weather_grid& weather, pixel_pen pen);
 
 // The same stipple written straight into an 8-bit ink's buffer, the same pixels in the same
-// index as through its pen, a column of weather cells at a time, where the pressure field lies
-// in long runs of calm or high air.
+// index as through its pen; bytes outside the stipple keep their values.
 void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& ink);
 
 // Only the weather cells of rows first_row .. first_row + rows - 1 (clipped to 0..127), which
 // cover map rows 2 first_row .. 2 (first_row + rows) - 1: bands drawn apart, on any threads,
-// write bytes of their own.
+// write bytes of their own. A map row of the band that has marks may be rewritten whole, its
+// other bytes with their own values, so no other thread may read or write it meanwhile.
 void map_draw_weather_rows(const weather_grid& weather, const indexed_ink& ink,
                            std::int32_t first_row, std::int32_t rows);
+
+// Which code draws the stipple: portable runs anywhere, avx2 only where the processor has it.
+enum class weather_kernel : std::uint8_t { portable = 0, avx2 = 1 };
+
+// Whether this processor runs `kind`.
+bool weather_kernel_runs(weather_kernel kind);
+
+// map_draw_weather_rows with the code of `kind`, the portable one where it does not run: the
+// same bytes either way.
+void map_draw_weather_rows_with(weather_kernel kind, const weather_grid& weather,
+                                const indexed_ink& ink, std::int32_t first_row, std::int32_t rows);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -237,6 +238,72 @@ TEST(MapWeather, BandsJoinToTheWholeStipple) {
            {128, 5}, {-10, 10}, {5, 0}, {5, -3}, {2147483600, 100}})
     map_draw_weather_rows(made->weather, {none.data(), ink_high_pressure}, first, rows);
   EXPECT_EQ(std::count(none.begin(), none.end(), 7), 65536);
+}
+
+// Every kernel the processor runs draws the pen's stipple into a map of unrelated bytes, for
+// bands that cut groups of four, eight and sixteen rows anywhere, and keeps every other byte: over
+// fields of one kind of air, stripes and checkers a cell wide, lone marked rows and columns at
+// the edges, and pressures at and beside both thresholds and the ends of the range.
+TEST(MapWeather, KernelsDrawThePensStippleInEveryBand) {
+  auto made = hand_world::make();
+  std::uint32_t state = 29;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  std::vector<std::uint8_t> background(65536);
+  for (std::uint8_t& b : background) b = static_cast<std::uint8_t>(next());
+  const std::int32_t levels[] = {INT32_MIN, -1, 0, 32768, 32769, 98304, 98305, INT32_MAX};
+  struct field_case {
+    const char* name;
+    std::function<std::int32_t(std::int32_t x, std::int32_t y)> pressure;
+  };
+  const field_case fields[] = {
+      {"all calm", [](std::int32_t, std::int32_t) { return 0; }},
+      {"all at the thresholds",
+       [](std::int32_t x, std::int32_t) { return x % 2 == 0 ? 32768 : 98304; }},
+      {"all light", [](std::int32_t, std::int32_t) { return 32769; }},
+      {"all strong", [](std::int32_t, std::int32_t) { return INT32_MAX; }},
+      {"columns alternate", [](std::int32_t x, std::int32_t) { return x % 2 == 0 ? 98305 : 0; }},
+      {"rows alternate", [](std::int32_t, std::int32_t y) { return y % 2 == 0 ? 0 : 98305; }},
+      {"checkers of light and strong",
+       [](std::int32_t x, std::int32_t y) { return (x + y) % 2 == 0 ? 32769 : 98305; }},
+      {"only the last column",
+       [](std::int32_t x, std::int32_t) { return x == 127 ? 98305 : 32768; }},
+      {"only the first column and the last row",
+       [](std::int32_t x, std::int32_t y) { return x == 0 || y == 127 ? 98305 : -1; }},
+      {"every level at random", [&](std::int32_t, std::int32_t) { return levels[next() % 8]; }},
+  };
+  struct band_case {
+    std::int32_t first;
+    std::int32_t rows;
+  };
+  const band_case bands[] = {{0, 128}, {0, 16},  {112, 16}, {0, 1},  {1, 6},    {3, 10},
+                             {5, 8},   {7, 2},   {8, 8},    {9, 16}, {15, 17},  {60, 3},
+                             {120, 8}, {125, 3}, {127, 1},  {-5, 9}, {100, 100}};
+  std::vector<weather_kernel> kinds = {weather_kernel::portable};
+  if (weather_kernel_runs(weather_kernel::avx2)) kinds.push_back(weather_kernel::avx2);
+  for (const field_case& field : fields) {
+    for (std::int32_t x = 0; x < 128; ++x)
+      for (std::int32_t y = 0; y < 128; ++y)
+        made->weather.values[weather_pressure_index(x, y)] = field.pressure(x, y);
+    pen_record record;
+    map_draw_weather(made->weather, record.pen());
+    for (const band_case& band : bands) {
+      std::vector<std::uint8_t> expected = background;
+      for (const pen_point& p : record.points) {
+        if (p.y / 2 >= band.first && p.y / 2 < band.first + band.rows)
+          expected[p.x + 256 * p.y] = ink_high_pressure;
+      }
+      for (weather_kernel kind : kinds) {
+        std::vector<std::uint8_t> drawn = background;
+        map_draw_weather_rows_with(kind, made->weather, {drawn.data(), ink_high_pressure},
+                                   band.first, band.rows);
+        EXPECT_EQ(drawn, expected) << field.name << ", rows " << band.first << " + " << band.rows
+                                   << ", kernel " << static_cast<int>(kind);
+      }
+    }
+  }
 }
 
 }  // namespace
