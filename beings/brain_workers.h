@@ -30,8 +30,6 @@ constexpr std::uint32_t brain_units_most = 64;  // a larger job runs on the call
 // How long a unit waits for an owner that has not joined the job yet before others take it:
 // a spinning worker joins within a microsecond, a sleeping one within some tens.
 constexpr std::uint64_t brain_owner_grace_ns = 60000;
-// Bytes of scratch the record keeps for its caller's jobs (the frame's copy of the Map).
-constexpr std::size_t brain_workers_scratch_bytes = 65536;
 // The owner of a unit of a job for any participant.
 constexpr std::uint8_t brain_owner_any = 255;
 
@@ -72,9 +70,6 @@ struct brain_workers {
   std::atomic<std::uint32_t> units_done{0};
   std::atomic<bool> stopping{false};
   brain_job job{};  // stays as it is until every unit of it is done
-  // The caller's, for work it hands the threads: allocated with the record, so no job needs
-  // memory of its own; one caller at a time, as for the jobs.
-  alignas(64) std::uint8_t scratch[brain_workers_scratch_bytes];
 };
 
 // The number of threads a program uses unless told otherwise: min(hardware threads, 8), at

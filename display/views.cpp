@@ -1,5 +1,6 @@
 #include "display/views.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "beings/being.h"
@@ -52,94 +53,121 @@ void name_render(const char* name, std::int32_t x, std::int32_t y, pixel_pen pen
   text_render(line, x, y, pen);
 }
 
+void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // What the Brain window shows this frame, decided before any drawing starts.
 enum class brain_drawing : std::uint8_t { none, errors, being };
 
-// The selected brain is read and drawn in this many parts, each into a buffer of its own.
-constexpr std::uint32_t brain_row_parts = 4;
+// With threads to share the work, the selected brain's changed cells are read in this many
+// parts: its bytes lie among its band's, so the reading costs more than the drawing.
+constexpr std::uint32_t brain_row_parts = 8;
 constexpr std::uint32_t brain_rows = brain_cell_count / 32;
 
-// One frame's drawing after the meters and the Map's land and beings: one round of units that
-// each write bytes of their own, on the workers and the caller, then what is left on the
-// caller. The meters come first, as they always have: drawing them may report an error, which
-// the Brain view of the same frame shows.
-//   - the Terrain reads the being marks from the Map, so the Map is finished first; the
-//     weather stipple would cover marks, so it comes after the Terrain, or beside it while the
-//     Terrain reads a copy of the Map as it was.
-//   - the units: the Terrain's groups of columns (side by side), the parts of the brain (their
-//     rows of changed cells read and drawn on erased buffers) and the stipple, on the caller,
-//     whose caches hold the Map it has just drawn.
-//   - after the round: the stipple if it was not in it, and the Brain view: the error lines,
-//     or the brain's parts joined and the rate line (or, with no threads to share, the whole
-//     brain drawn at once).
+// One frame's drawing. With threads to share it, one round of units that each write bytes of
+// their own, on the workers and the caller, then the weather stipple on the caller:
+//   - the caller first draws the Map's land and beings and sets the Terrain up, then the
+//     meters; meanwhile the workers read the brain's changed cells in parts, and whichever
+//     finishes the last part draws the brain's cloud while the others go on to the Terrain's
+//     groups of columns, which wait for the Map;
+//   - the Terrain reads the being marks from the finished Map and the stipple would cover
+//     marks, so the stipple waits for the round; it is the caller's, whose caches hold the Map
+//     it has just drawn, where another core's writes would only move the Map back and forth;
+//   - the brain's drawing is chosen before the round and again after it if the meters, drawn
+//     beside the brain, reported an error: the Brain view of the frame shows it, as when the
+//     meters come first.
+// Alone, the caller draws the Map, the meters, the Terrain, the brain and the stipple in turn.
 struct compose_work {
   const world* w;
   const view_buffers* views;
-  const brain_view_state* view;
+  brain_view_state* view;
   std::int32_t selected;
   std::int32_t rate;
   brain_drawing brain;
-  bool stipple;  // in the round
-  std::uint32_t terrain_units;  // 0 or terrain_groups
+  std::uint32_t frame_time;
+  bool meters;                  // the meters to draw
+  bool map_beings;              // the Map's land and beings to draw
+  bool terrain;                 // the Terrain to draw
   std::uint32_t part_units;     // 0 or brain_row_parts
-  std::uint32_t stipple_unit;   // past the units without the stipple
-  std::uint32_t units;
+  std::uint32_t terrain_units;  // 0 or terrain_groups
+  std::atomic<std::uint32_t> parts_left;
+  std::atomic<bool> map_ready;  // the Map and the Terrain's picture are set up
   terrain_picture picture;
-  indexed_ink ink;
-  std::uint8_t owners[brain_units_most];
   std::uint32_t rows[brain_rows];
-  std::uint8_t brain_parts[brain_row_parts][brain_image_bytes];
 };
 
-// The parts were drawn on erased buffers, so and-ing them over the erased view is the whole
-// cloud.
-void brain_parts_join(std::uint8_t* brain, const std::uint8_t (*parts)[brain_image_bytes]) {
-  for (std::uint32_t i = 0; i < brain_image_bytes; ++i) {
-    std::uint8_t joined = brain[i];
-    for (std::uint32_t k = 0; k < brain_row_parts; ++k) joined &= parts[k][i];
-    brain[i] = joined;
+// The caller's work beside the brain's parts: the Map's land and beings and what the Terrain's
+// columns share, which they wait for, then the meters.
+void map_picture_meters_draw(void* context) {
+  compose_work& c = *static_cast<compose_work*>(context);
+  const world& w = *c.w;
+  if (c.map_beings) map_beings_draw(w, *c.views, c.frame_time);
+  if (c.terrain) {
+    const being& b = w.beings[c.selected];
+    terrain_picture_begin(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
+                          c.views->map, b.facing, b.location_x / 64, b.location_y / 64);
+  }
+  c.map_ready.store(true, std::memory_order_release);
+  if (c.meters) {
+    bytes_erase(c.views->meters, meters_image_bytes);
+    meters_draw(w, c.views->meters);
+  }
+}
+
+// What the Brain window shows, from the errors reported so far: the error list while there is
+// one (which takes down the about text), else the selected brain unless the about text is up;
+// the view is erased for either.
+void brain_drawing_choose(compose_work& c, bool brain) {
+  brain_view_state& view = *c.view;
+  c.brain = brain_drawing::none;
+  if (!brain) return;
+  const std::int32_t errors = c.w->report.errors.error_count;
+  if (errors != 0) view.about_shown = 0;
+  if (view.about_shown == 0) bytes_erase(c.views->brain, brain_image_bytes);
+  if (errors != 0) {
+    c.brain = brain_drawing::errors;
+  } else if (c.selected != -1 && view.about_shown == 0) {
+    c.brain = brain_drawing::being;
   }
 }
 
 void compose_unit(void* context, std::uint32_t unit) {
   compose_work& c = *static_cast<compose_work*>(context);
-  if (unit < c.terrain_units) {
-    terrain_picture_draw(c.picture, c.views->terrain, static_cast<std::int32_t>(unit), 1);
-  } else if (unit < c.terrain_units + c.part_units) {
+  if (unit < c.part_units) {
     constexpr std::uint32_t part_rows = brain_rows / brain_row_parts;
-    const std::uint32_t part = unit - c.terrain_units;
     brain_changed_rows_part(brain_kernel_best(), *c.w, static_cast<std::uint32_t>(c.selected),
-                            part * part_rows, part_rows, c.rows);
-    bytes_erase(c.brain_parts[part], brain_image_bytes);
-    brain_cloud_cells_draw(c.rows, part * part_rows, part_rows, c.view->tilt, c.view->spin,
-                           pixel_pen_mono(c.brain_parts[part]));
-  } else if (unit == c.stipple_unit) {
-    map_draw_weather_indexed(*c.w->weather, c.ink);
+                            unit * part_rows, part_rows, c.rows);
+    // The last part's thread sees every other part's rows.
+    if (c.parts_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      brain_cloud_draw(c.rows, c.view->tilt, c.view->spin, c.rate, pixel_pen_mono(c.views->brain));
+    }
+  } else {
+    // The caller sets the picture up beside the parts, so a thread with no part waits a little.
+    while (!c.map_ready.load(std::memory_order_acquire)) spin_pause();
+    terrain_picture_draw(c.picture, c.views->terrain,
+                         static_cast<std::int32_t>(unit - c.part_units), 1);
   }
 }
 
 // Gives each unit to one of `participants` threads so that the busiest has little to do, by
-// rough costs. Units 0 .. run - 1 lie side by side in one buffer; they go in order, a stretch
-// to each thread, the same every frame, so that a thread writes the same bytes frame after
-// frame and neighbouring threads share as few cache lines as can be. Unit `caller_unit`, if
-// there is one, is the caller's. The others, the dearest first, each go to the thread with the
-// least so far, from the last.
+// rough costs. Units run_first .. units - 1 lie side by side in one buffer; they go in order, a
+// stretch to each thread, the same every frame, so that a thread writes the same bytes frame
+// after frame and neighbouring threads share as few cache lines as can be. The units before
+// them, the dearest first, each go to the thread with the least so far, from the last. The
+// caller starts with `caller_load` of work of its own.
 void owners_plan(std::uint8_t* owners, const std::uint32_t* costs, std::uint32_t units,
-                 std::uint32_t run, std::uint32_t caller_unit, std::uint32_t participants) {
-  std::uint32_t load[brain_threads_most] = {};
+                 std::uint32_t run_first, std::uint32_t caller_load, std::uint32_t participants) {
+  std::uint32_t load[brain_threads_most] = {caller_load};
   bool given[brain_units_most] = {};
-  std::uint32_t total = 0;
+  std::uint32_t total = caller_load;
   for (std::uint32_t u = 0; u < units; ++u) total += costs[u];
-  if (caller_unit < units) {
-    owners[caller_unit] = 0;
-    load[0] = costs[caller_unit];
-    given[caller_unit] = true;
-  }
-  for (std::uint32_t n = run; n < units; ++n) {
-    std::uint32_t dearest = units;
-    for (std::uint32_t u = run; u < units; ++u)
-      if (!given[u] && (dearest == units || costs[u] > costs[dearest])) dearest = u;
-    if (dearest == units) break;
+  for (std::uint32_t n = 0; n < run_first; ++n) {
+    std::uint32_t dearest = run_first;
+    for (std::uint32_t u = 0; u < run_first; ++u)
+      if (!given[u] && (dearest == run_first || costs[u] > costs[dearest])) dearest = u;
     std::uint32_t least = participants - 1;
     for (std::uint32_t p = participants - 1; p-- > 0;)
       if (load[p] < load[least]) least = p;
@@ -153,7 +181,7 @@ void owners_plan(std::uint8_t* owners, const std::uint32_t* costs, std::uint32_t
   std::uint32_t p = 0;
   std::uint32_t room_end = share > load[0] ? share - load[0] : 0;
   std::uint32_t done = 0;
-  for (std::uint32_t u = 0; u < run; ++u) {
+  for (std::uint32_t u = run_first; u < units; ++u) {
     const std::uint32_t middle = done + costs[u] / 2;
     while (p + 1 < participants && middle >= room_end) {
       ++p;
@@ -191,84 +219,61 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
           : -1;
   const bool map_or_terrain = (flags & (refresh_map | refresh_terrain)) != 0;
 
-  if (s != -1 && (flags & refresh_meters) != 0) {
-    bytes_erase(views.meters, meters_image_bytes);
-    meters_draw(w, views.meters);
-  }
-  if (map_or_terrain && s != -1) map_beings_draw(w, views, clock.frame_time);
-
   compose_work c;
   c.w = &w;
   c.views = &views;
   c.view = &view;
   c.selected = s;
   c.rate = clock.being_steps_last;
+  c.frame_time = clock.frame_time;
+  c.meters = s != -1 && (flags & refresh_meters) != 0;
+  c.map_beings = map_or_terrain && s != -1;
+  c.terrain = (flags & refresh_terrain) != 0 && s != -1;
+  c.terrain_units = c.terrain ? static_cast<std::uint32_t>(terrain_groups) : 0;
+  c.map_ready.store(false, std::memory_order_relaxed);
   const bool stipple = weather_shown == 1 && map_or_terrain;
-  c.ink = {views.map, ink_high_pressure};
-  c.brain = brain_drawing::none;
   const bool brain = (flags & refresh_brain) != 0;
-  if (brain) {
-    if (w.report.errors.error_count != 0) view.about_shown = 0;
-    if (view.about_shown == 0) bytes_erase(views.brain, brain_image_bytes);
-    if (w.report.errors.error_count != 0) {
-      c.brain = brain_drawing::errors;
-    } else if (s != -1 && view.about_shown == 0) {
-      c.brain = brain_drawing::being;
-    }
-  }
-  const std::uint32_t participants = brain_workers_threads(workers);
-  c.terrain_units = 0;
-  c.stipple = stipple;
-  if ((flags & refresh_terrain) != 0) {
-    if (s == -1) {
-      bytes_erase(views.terrain, indexed_image_bytes);
-    } else {
-      // With threads to share the work, the stipple is drawn beside the Terrain, which reads
-      // the marks from a copy of the Map in the workers' scratch (a few microseconds, where
-      // the caller's caches hold it); alone, after it.
-      static_assert(brain_workers_scratch_bytes >= indexed_image_bytes);
-      std::uint8_t* map_before = stipple && participants > 1 ? workers->scratch : nullptr;
-      if (map_before != nullptr) std::memcpy(map_before, views.map, indexed_image_bytes);
-      c.stipple = map_before != nullptr;
-      const being& b = w.beings[s];
-      terrain_picture_begin(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
-                            map_before != nullptr ? map_before : views.map, b.facing,
-                            b.location_x / 64, b.location_y / 64);
-      c.terrain_units = static_cast<std::uint32_t>(terrain_groups);
-    }
-  }
-  // Alone, the caller draws the brain straight into its view after the round.
-  c.part_units = c.brain == brain_drawing::being && participants > 1 ? brain_row_parts : 0;
-  c.units = c.terrain_units + c.part_units;
-  c.stipple_unit = c.stipple ? c.units++ : brain_units_most;
+  if ((flags & refresh_terrain) != 0 && s == -1) bytes_erase(views.terrain, indexed_image_bytes);
 
-  // Rough costs in tenths of a microsecond, as measured on a 22-being island.
-  std::uint32_t costs[brain_units_most];
-  for (std::uint32_t u = 0; u < c.units; ++u) {
-    costs[u] = u < c.terrain_units ? 60 : u < c.terrain_units + c.part_units ? 55 : 150;
-  }
-  owners_plan(c.owners, costs, c.units, c.terrain_units, c.stipple_unit, participants);
-  brain_job job;
-  job.run = compose_unit;
-  job.context = &c;
-  job.units = c.units;
-  job.owners = c.owners;
-  job.timed = false;
-  brain_workers_run(workers, job);
-
-  if (stipple && !c.stipple) map_draw_weather_indexed(*w.weather, c.ink);
-  if (c.brain == brain_drawing::errors) {
-    error_lines_draw(w.report.errors, views.brain);
-  } else if (c.brain == brain_drawing::being) {
-    if (c.part_units != 0) {
-      brain_parts_join(views.brain, c.brain_parts);
-      brain_rate_line_draw(c.rate, pixel_pen_mono(views.brain));
-    } else {
+  if (brain_workers_threads(workers) > 1) {
+    // The brain's parts start with the round, so its drawing is chosen before the meters are
+    // drawn beside them, and chosen again below if they report an error.
+    brain_drawing_choose(c, brain);
+    c.part_units = c.brain == brain_drawing::being ? brain_row_parts : 0;
+    c.parts_left.store(c.part_units, std::memory_order_relaxed);
+    const std::uint32_t units = c.part_units + c.terrain_units;
+    // Rough costs in tenths of a microsecond, as measured on a 22-being island; a part's
+    // share of the cloud included, since which part draws it is not known in advance. The
+    // caller's own work comes first: the meters, the Map and the Terrain's set-up.
+    std::uint32_t costs[brain_units_most];
+    for (std::uint32_t u = 0; u < units; ++u) costs[u] = u < c.part_units ? 25 : 95;
+    std::uint8_t owners[brain_units_most];
+    owners_plan(owners, costs, units, c.part_units, 70, brain_workers_threads(workers));
+    brain_job job;
+    job.run = compose_unit;
+    job.context = &c;
+    job.units = units;
+    job.owners = owners;
+    job.beside = map_picture_meters_draw;
+    job.beside_context = &c;
+    job.timed = false;
+    brain_workers_run(workers, job);
+  } else {
+    map_picture_meters_draw(&c);
+    brain_drawing_choose(c, brain);
+    terrain_picture_draw(c.picture, views.terrain, 0, static_cast<std::int32_t>(c.terrain_units));
+    if (c.brain == brain_drawing::being) {
       brain_changed_rows(w, static_cast<std::uint32_t>(s), c.rows);
       brain_cloud_draw(c.rows, view.tilt, view.spin, c.rate, pixel_pen_mono(views.brain));
     }
-    view.spin = (view.spin + 2) & 255;
   }
+  // An error the meters reported takes the Brain window from a brain drawn beside them.
+  if (brain && c.brain != brain_drawing::errors && w.report.errors.error_count != 0) {
+    brain_drawing_choose(c, brain);
+  }
+  if (stipple) map_draw_weather_indexed(*w.weather, {views.map, ink_high_pressure});
+  if (c.brain == brain_drawing::errors) error_lines_draw(w.report.errors, views.brain);
+  if (c.brain == brain_drawing::being) view.spin = (view.spin + 2) & 255;
 }
 
 void about_toggle(brain_view_state& view, std::uint8_t* brain, const char* platform_name,
