@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "beings/being.h"
 #include "beings/brain_cells.h"
@@ -53,10 +54,15 @@ void name_render(const char* name, std::int32_t x, std::int32_t y, pixel_pen pen
   text_render(line, x, y, pen);
 }
 
-void spin_pause() {
+// Waits for a flag another thread of the frame sets: spinning, as the wait is short, but on a
+// machine with more threads than cores letting the thread it waits for run.
+void flag_wait(const std::atomic<bool>& flag) {
+  for (std::uint32_t k = 1; !flag.load(std::memory_order_acquire); ++k) {
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
+    __builtin_ia32_pause();
 #endif
+    if (k % 64 == 0) std::this_thread::yield();
+  }
 }
 
 // What the Brain window shows this frame, decided before any drawing starts.
@@ -146,7 +152,7 @@ void compose_unit(void* context, std::uint32_t unit) {
     }
   } else {
     // The caller sets the picture up beside the parts, so a thread with no part waits a little.
-    while (!c.map_ready.load(std::memory_order_acquire)) spin_pause();
+    flag_wait(c.map_ready);
     terrain_picture_draw(c.picture, c.views->terrain,
                          static_cast<std::int32_t>(unit - c.part_units), 1);
   }
