@@ -161,24 +161,34 @@ namespace {
   return _mm_insert_epi32(block, row_word(bytes + 256 * ((y + 3) & 255), x), 3);
 }
 
-// Columns [0, 16) of a group, bottom row first, into the terrain rows at column x0.
+// Columns [0, 16) of a group, bottom row first, into the terrain rows at column x0: 32 rows
+// at a time, the two halves of each register turning over 16 rows each.
 [[gnu::always_inline]] inline void group_transpose(std::uint8_t* terrain, std::int32_t x0,
                                                    const std::uint8_t (*columns)[column_bytes]) {
-  for (std::int32_t p = 0; p < 256; p += 16) {
-    __m128i a[16];
+  for (std::int32_t p = 0; p < 256; p += 32) {
+    __m256i a[16];
+#pragma GCC unroll 16
     for (std::int32_t l = 0; l < 16; ++l)
-      a[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns[l] + p));
-    // Four perfect shuffles turn 16 x 16 bytes over.
+      a[l] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns[l] + p));
+      // Four perfect shuffles turn 16 x 16 bytes over.
+#pragma GCC unroll 4
     for (std::int32_t round = 0; round < 4; ++round) {
-      __m128i b[16];
+      __m256i b[16];
+#pragma GCC unroll 8
       for (std::int32_t i = 0; i < 8; ++i) {
-        b[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 8]);
-        b[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 8]);
+        b[2 * i] = _mm256_unpacklo_epi8(a[i], a[i + 8]);
+        b[2 * i + 1] = _mm256_unpackhi_epi8(a[i], a[i + 8]);
       }
+#pragma GCC unroll 16
       for (std::int32_t i = 0; i < 16; ++i) a[i] = b[i];
     }
-    for (std::int32_t i = 0; i < 16; ++i)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(terrain + 256 * (255 - (p + i)) + x0), a[i]);
+#pragma GCC unroll 16
+    for (std::int32_t i = 0; i < 16; ++i) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(terrain + 256 * (255 - (p + i)) + x0),
+                       _mm256_castsi256_si128(a[i]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(terrain + 256 * (255 - (p + 16 + i)) + x0),
+                       _mm256_extracti128_si256(a[i], 1));
+    }
   }
 }
 
