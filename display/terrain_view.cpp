@@ -155,6 +155,14 @@ namespace {
 // registers: a vector load of bytes just stored would wait for the stores.
 [[gnu::always_inline]] inline __m128i block_load(const std::uint8_t* bytes, std::uint32_t x,
                                                  std::uint32_t y) {
+  if (x <= 252 && y <= 252) {
+    // Away from the wrap edges the four rows lie at one address and fixed distances.
+    const std::uint8_t* at = bytes + 256 * y + x;
+    __m128i block = _mm_loadu_si32(at);
+    block = _mm_insert_epi32(block, row_word(at + 256, 0), 1);
+    block = _mm_insert_epi32(block, row_word(at + 512, 0), 2);
+    return _mm_insert_epi32(block, row_word(at + 768, 0), 3);
+  }
   __m128i block = _mm_cvtsi32_si128(row_word(bytes + 256 * y, x));
   block = _mm_insert_epi32(block, row_word(bytes + 256 * ((y + 1) & 255), x), 1);
   block = _mm_insert_epi32(block, row_word(bytes + 256 * ((y + 2) & 255), x), 2);
@@ -444,8 +452,8 @@ void group_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32
       const __m128i two = _mm_shuffle_epi8(
           bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(lane_pair_splat[pair])));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(columns[2 * pair] + filled[2 * pair]), two);
-      _mm_storeh_pi(reinterpret_cast<__m64*>(columns[2 * pair + 1] + filled[2 * pair + 1]),
-                    _mm_castsi128_ps(two));
+      _mm_storeh_pd(reinterpret_cast<double*>(columns[2 * pair + 1] + filled[2 * pair + 1]),
+                    _mm_castsi128_pd(two));
     }
     const __m256i longer =
         _mm256_subs_epu16(_mm256_sub_epi16(next, count), _mm256_set1_epi16(column_run));
