@@ -310,40 +310,55 @@ std::int32_t stretch_highest(const terrain_picture& p, std::int32_t ua, std::int
                            static_cast<std::uint32_t>(y_high - y_low + 2));
 }
 
-// What a group's march keeps for the whole of it.
+// The colours of lanes whose cells `at` in the block from (ox, oy) hold or touch a mark, the
+// heights `h` elsewhere. Out of line: it is seldom needed and would crowd the registers of the
+// march.
+[[gnu::noinline]] __m256i lanes_mark(const std::uint8_t* map, std::uint32_t ox, std::uint32_t oy,
+                                     __m256i at, __m256i h) {
+  const __m128i marks = block_load(map, ox, oy);
+  if (_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_max_epu8(marks, _mm_set1_epi8(static_cast<char>(253))), marks)) == 0)
+    return h;
+  const __m256i m = _mm256_broadcastsi128_si256(marks);
+  const __m256i single = _mm256_or_si256(at, _mm256_set1_epi16(static_cast<short>(0x8000)));
+  const __m256i m00 = _mm256_shuffle_epi8(m, single);
+  const __m256i m10 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(1)));
+  const __m256i m01 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(4)));
+  const __m256i m11 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(5)));
+  // The last marked corner of the three wins over an unmarked cell.
+  const __m256i open = _mm256_andnot_si256(marks_of(m00), _mm256_set1_epi16(-1));
+  __m256i mark = m00;
+  mark = _mm256_blendv_epi8(mark, m10, _mm256_and_si256(open, marks_of(m10)));
+  mark = _mm256_blendv_epi8(mark, m01, _mm256_and_si256(open, marks_of(m01)));
+  mark = _mm256_blendv_epi8(mark, m11, _mm256_and_si256(open, marks_of(m11)));
+  return _mm256_blendv_epi8(h, mark, marks_of(mark));
+}
+
+// What a group's march keeps for the whole of it. Lane 0's position (ua, ub) is kept as
+// ca = ua + 2048 (bx + low_a) and cb = ub + 2048 (by + low_b): the cell of the block's first
+// corner is then ca / 2048, and lane l lies (side_a, side_b) from its low eleven bits.
 struct group_march {
   const std::uint8_t* topography;
   const std::uint8_t* map;
   const std::uint32_t* marked;
-  std::int32_t bx, by;
-  // The block starts at the lane with the lowest cell: lane 0 when the lanes grow along the
-  // axis, else two cells before lane 0's.
-  std::int32_t low_a, low_b;
+  __m256i side_a;  // l sa - 2048 low_a
+  __m256i side_b;  // -l sb - 2048 low_b
 };
 
-// The 16 lanes' heights at one step, lane 0 at (ua, ub) and the lanes at (pa, pb) modulo
-// 65536, and their colours: the height or the mark of the cell.
-[[gnu::always_inline]] inline void lanes_sample(const group_march& g, std::int32_t ua,
-                                                std::int32_t ub, __m256i pa, __m256i pb, __m256i& h,
-                                                __m256i& colour) {
-  // The block's first cell, and each lane's cell in it.
-  const std::int32_t qa = (ua >> 11) + g.low_a;
-  const std::int32_t qb = (ub >> 11) + g.low_b;
-  const auto ox = static_cast<std::uint32_t>(g.bx + qa) & 255;
-  const auto oy = static_cast<std::uint32_t>(g.by + qb) & 255;
-  const __m256i lx = _mm256_srli_epi16(
-      _mm256_sub_epi16(pa,
-                       _mm256_set1_epi16(static_cast<short>(static_cast<std::uint32_t>(qa) << 11))),
-      11);
-  const __m256i ly = _mm256_srli_epi16(
-      _mm256_sub_epi16(pb,
-                       _mm256_set1_epi16(static_cast<short>(static_cast<std::uint32_t>(qb) << 11))),
-      11);
+// The 16 lanes' heights at one step, and their colours: the height or the mark of the cell.
+[[gnu::always_inline]] inline void lanes_sample(const group_march& g, std::int32_t ca,
+                                                std::int32_t cb, __m256i& h, __m256i& colour) {
+  const auto ox = static_cast<std::uint32_t>(ca >> 11) & 255;
+  const auto oy = static_cast<std::uint32_t>(cb >> 11) & 255;
+  // Each lane's place in the block: its cell in bits 11 and 12, its eighths in bits 8..10.
+  const __m256i ra = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ca & 2047)), g.side_a);
+  const __m256i rb = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(cb & 2047)), g.side_b);
   const __m256i seven = _mm256_set1_epi16(7);
-  const __m256i fx = _mm256_and_si256(_mm256_srli_epi16(pa, 8), seven);
-  const __m256i fy = _mm256_and_si256(_mm256_srli_epi16(pb, 8), seven);
+  const __m256i fx = _mm256_and_si256(_mm256_srli_epi16(ra, 8), seven);
+  const __m256i fy = _mm256_and_si256(_mm256_srli_epi16(rb, 8), seven);
   // The byte pairs of each lane's two rows of corners.
-  const __m256i at = _mm256_add_epi16(lx, _mm256_slli_epi16(ly, 2));
+  const __m256i at =
+      _mm256_add_epi16(_mm256_srli_epi16(ra, 11), _mm256_slli_epi16(_mm256_srli_epi16(rb, 11), 2));
   const __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(at, _mm256_set1_epi16(0x0101)),
                                          _mm256_set1_epi16(0x0100));
   const __m256i lower = _mm256_add_epi16(upper, _mm256_set1_epi16(0x0404));
@@ -359,24 +374,7 @@ struct group_march {
                         6);
   colour = h;
   // The map is only read where a mark may be: most of it is another thread's, just drawn.
-  if (((g.marked[oy >> 3] >> (ox >> 3)) & 1) == 0) return;
-  const __m128i marks = block_load(g.map, ox, oy);
-  if (_mm_movemask_epi8(
-          _mm_cmpeq_epi8(_mm_max_epu8(marks, _mm_set1_epi8(static_cast<char>(253))), marks)) == 0)
-    return;
-  const __m256i m = _mm256_broadcastsi128_si256(marks);
-  const __m256i single = _mm256_or_si256(at, _mm256_set1_epi16(static_cast<short>(0x8000)));
-  const __m256i m00 = _mm256_shuffle_epi8(m, single);
-  const __m256i m10 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(1)));
-  const __m256i m01 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(4)));
-  const __m256i m11 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(5)));
-  // The last marked corner of the three wins over an unmarked cell.
-  const __m256i open = _mm256_andnot_si256(marks_of(m00), _mm256_set1_epi16(-1));
-  __m256i mark = m00;
-  mark = _mm256_blendv_epi8(mark, m10, _mm256_and_si256(open, marks_of(m10)));
-  mark = _mm256_blendv_epi8(mark, m01, _mm256_and_si256(open, marks_of(m01)));
-  mark = _mm256_blendv_epi8(mark, m11, _mm256_and_si256(open, marks_of(m11)));
-  colour = _mm256_blendv_epi8(h, mark, marks_of(mark));
+  if (((g.marked[oy >> 3] >> (ox >> 3)) & 1) != 0) colour = lanes_mark(g.map, ox, oy, at, h);
 }
 
 // The 16 columns from x0, marched in lock-step into `columns` and turned into the rows of
@@ -388,9 +386,6 @@ void group_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32
   const std::int32_t step_a = 2 * sb;
   const std::int32_t step_b = 2 * sa;
   const std::int32_t c0 = x0 - 128;
-  const group_march g = {p.topography,     p.map, p.marked, p.bx, p.by, sa >= 0 ? 0 : -2,
-                         -sb >= 0 ? 0 : -2};
-
   // The first stretch of steps where the highest cells under the group could show: before
   // it no lane's count passes 0.
   std::int32_t step = 0;
@@ -401,9 +396,17 @@ void group_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32
     step += stretch_steps;
 
   const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // The block starts at the lane with the lowest cell: lane 0 when the lanes grow along the
+  // axis, else two cells before lane 0's.
+  const std::int32_t low_a = sa >= 0 ? 0 : -2;
+  const std::int32_t low_b = -sb >= 0 ? 0 : -2;
+  const group_march g = {
+      p.topography, p.map, p.marked,
+      _mm256_add_epi16(_mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(sa))),
+                       _mm256_set1_epi16(static_cast<short>(-2048 * low_a))),
+      _mm256_add_epi16(_mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(-sb))),
+                       _mm256_set1_epi16(static_cast<short>(-2048 * low_b)))};
   const __m256i full = _mm256_set1_epi16(256);
-  const __m256i lane_step_a = _mm256_set1_epi16(static_cast<short>(step_a));
-  const __m256i lane_step_b = _mm256_set1_epi16(static_cast<short>(step_b));
 
   alignas(32) std::uint8_t columns[group_columns][column_bytes];
   alignas(32) std::uint16_t filled_counts[group_columns];
@@ -412,16 +415,8 @@ void group_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32
   std::uint16_t* filled = filled_counts;
   asm("" : "+r"(filled));
 
-  std::int32_t ua = ua_start - step * step_a;
-  std::int32_t ub = ub_start - step * step_b;
-  // The lanes' positions modulo 65536 hold their eighths (bits 8..10) and their cells modulo
-  // 32 (bits 11..15); along a step they lie sa apart in ua and -sb apart in ub.
-  __m256i pa =
-      _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ua)),
-                       _mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(sa))));
-  __m256i pb =
-      _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ub)),
-                       _mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(-sb))));
+  std::int32_t ca = ua_start - step * step_a + 2048 * (p.bx + low_a);
+  std::int32_t cb = ub_start - step * step_b + 2048 * (p.by + low_b);
   // A lane fills to count h + step - (h0 + 104), column 0 one row less.
   __m256i ahead =
       _mm256_sub_epi16(_mm256_set1_epi16(static_cast<short>(step - h0 - 104)),
@@ -432,18 +427,16 @@ void group_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32
   // A step ahead: the next step's heights are worked out before this step's runs are
   // written, so that the two overlap.
   __m256i h, colour;
-  lanes_sample(g, ua, ub, pa, pb, h, colour);
+  lanes_sample(g, ca, cb, h, colour);
   for (;;) {
     const __m256i next =
         _mm256_max_epi16(count, _mm256_min_epi16(_mm256_add_epi16(h, ahead), full));
     const __m128i bytes =
         _mm_packus_epi16(_mm256_castsi256_si128(colour), _mm256_extracti128_si256(colour, 1));
     ahead = _mm256_add_epi16(ahead, _mm256_set1_epi16(1));
-    pa = _mm256_sub_epi16(pa, lane_step_a);
-    pb = _mm256_sub_epi16(pb, lane_step_b);
-    ua -= step_a;
-    ub -= step_b;
-    lanes_sample(g, ua, ub, pa, pb, h, colour);
+    ca -= step_a;
+    cb -= step_b;
+    lanes_sample(g, ca, cb, h, colour);
     // Every lane writes a run of its colour from its count, whether it grows or not: rows a
     // later step fills are written again then, so only a lane's growth stays, and the step
     // needs no branch on whether any lane grows.
