@@ -212,6 +212,18 @@ alignas(16) constexpr std::uint8_t lane_pair_splat[group_columns / 2][16] = {
     {14, 14, 14, 14, 14, 14, 14, 14, 15, 15, 15, 15, 15, 15, 15, 15},
 };
 
+// Rows 0 .. 7 of a run, for each of two lanes.
+alignas(16) constexpr std::int8_t run_rows[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};
+
+// Where the second colour of lanes 2n and 2n + 1 (modulo 8) lies in a table of eight lanes'
+// colour pairs.
+alignas(16) constexpr std::uint8_t pair_second_colour[4][16] = {
+    {1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 3, 3, 3},
+    {5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 7, 7, 7, 7},
+    {9, 9, 9, 9, 9, 9, 9, 9, 11, 11, 11, 11, 11, 11, 11, 11},
+    {13, 13, 13, 13, 13, 13, 13, 13, 15, 15, 15, 15, 15, 15, 15, 15},
+};
+
 // Lanes at or above 253: the marks.
 [[gnu::always_inline]] inline __m256i marks_of(__m256i values) {
   return _mm256_cmpgt_epi16(values, _mm256_set1_epi16(252));
@@ -424,44 +436,75 @@ void group_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32
                                : _mm256_setzero_si256());
   __m256i count = _mm256_setzero_si256();
   _mm256_store_si256(reinterpret_cast<__m256i*>(filled), count);
-  // A step ahead: the next step's heights are worked out before this step's runs are
-  // written, so that the two overlap.
-  __m256i h, colour;
-  lanes_sample(g, ca, cb, h, colour);
+  // Two steps at a time, and two ahead: the next two steps' heights are worked out before
+  // these two steps' runs are written, so that the two overlap.
+  __m256i h1, colour1, h2, colour2;
+  lanes_sample(g, ca, cb, h1, colour1);
+  lanes_sample(g, ca - step_a, cb - step_b, h2, colour2);
+  const __m128i eights = _mm_set1_epi8(column_run);
+  const __m128i rows_up = _mm_load_si128(reinterpret_cast<const __m128i*>(run_rows));
   for (;;) {
-    const __m256i next =
-        _mm256_max_epi16(count, _mm256_min_epi16(_mm256_add_epi16(h, ahead), full));
-    const __m128i bytes =
-        _mm_packus_epi16(_mm256_castsi256_si128(colour), _mm256_extracti128_si256(colour, 1));
-    ahead = _mm256_add_epi16(ahead, _mm256_set1_epi16(1));
-    ca -= step_a;
-    cb -= step_b;
-    lanes_sample(g, ca, cb, h, colour);
-    // Every lane writes a run of its colour from its count, whether it grows or not: rows a
-    // later step fills are written again then, so only a lane's growth stays, and the step
-    // needs no branch on whether any lane grows.
+    const __m256i next1 =
+        _mm256_max_epi16(count, _mm256_min_epi16(_mm256_add_epi16(h1, ahead), full));
+    const __m256i next2 = _mm256_max_epi16(
+        next1, _mm256_min_epi16(_mm256_add_epi16(_mm256_add_epi16(h2, ahead), _mm256_set1_epi16(1)),
+                                full));
+    ahead = _mm256_add_epi16(ahead, _mm256_set1_epi16(2));
+    const __m128i bytes1 =
+        _mm_packus_epi16(_mm256_castsi256_si128(colour1), _mm256_extracti128_si256(colour1, 1));
+    const __m128i bytes2 =
+        _mm_packus_epi16(_mm256_castsi256_si128(colour2), _mm256_extracti128_si256(colour2, 1));
+    // How many of the eight rows from a lane's count the first step fills.
+    const __m256i first = _mm256_sub_epi16(next1, count);
+    const __m128i firsts = _mm_min_epu8(
+        _mm_packus_epi16(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1)),
+        eights);
+    ca -= 2 * step_a;
+    cb -= 2 * step_b;
+    lanes_sample(g, ca, cb, h1, colour1);
+    lanes_sample(g, ca - step_a, cb - step_b, h2, colour2);
+    // Every lane writes eight rows from its count, the first step's colour in the rows the
+    // first step fills and the second's above, whether it grows or not: rows a later step
+    // fills are written again then, so only a lane's growth stays, and the steps need no
+    // branch on whether any lane grows. Each lane's two colours lie side by side in a table
+    // of eight lanes.
+    const __m128i table_low = _mm_unpacklo_epi8(bytes1, bytes2);
+    const __m128i table_high = _mm_unpackhi_epi8(bytes1, bytes2);
 #pragma GCC unroll 8
     for (std::int32_t pair = 0; pair < group_columns / 2; ++pair) {
-      const __m128i two = _mm_shuffle_epi8(
-          bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(lane_pair_splat[pair])));
+      const __m128i reach = _mm_shuffle_epi8(
+          firsts, _mm_load_si128(reinterpret_cast<const __m128i*>(lane_pair_splat[pair])));
+      // The second colour's place, one less in the rows below the first step's reach.
+      const __m128i pick = _mm_add_epi8(
+          _mm_load_si128(reinterpret_cast<const __m128i*>(pair_second_colour[pair % 4])),
+          _mm_cmpgt_epi8(reach, rows_up));
+      const __m128i two = _mm_shuffle_epi8(pair < 4 ? table_low : table_high, pick);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(columns[2 * pair] + filled[2 * pair]), two);
       _mm_storeh_pd(reinterpret_cast<double*>(columns[2 * pair + 1] + filled[2 * pair + 1]),
                     _mm_castsi128_pd(two));
     }
     const __m256i longer =
-        _mm256_subs_epu16(_mm256_sub_epi16(next, count), _mm256_set1_epi16(column_run));
+        _mm256_subs_epu16(_mm256_sub_epi16(next2, count), _mm256_set1_epi16(column_run));
     if (!_mm256_testz_si256(longer, longer)) {
+      // A lane grew more than eight rows: its runs again in full, the first step's, then the
+      // second's over the first's overshoot.
+      alignas(32) std::uint16_t middles[group_columns];
       alignas(32) std::uint16_t ends[group_columns];
-      alignas(16) std::uint8_t colours[group_columns];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(ends), next);
-      _mm_store_si128(reinterpret_cast<__m128i*>(colours), bytes);
+      alignas(16) std::uint8_t colours[2][group_columns];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(middles), next1);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(ends), next2);
+      _mm_store_si128(reinterpret_cast<__m128i*>(colours[0]), bytes1);
+      _mm_store_si128(reinterpret_cast<__m128i*>(colours[1]), bytes2);
       for (std::int32_t l = 0; l < group_columns; ++l) {
-        const std::uint64_t splat = colours[l] * 0x0101010101010101ull;
-        for (std::int32_t q = filled[l] + column_run; q < ends[l]; q += column_run)
-          std::memcpy(columns[l] + q, &splat, column_run);
+        const std::uint64_t splat1 = colours[0][l] * 0x0101010101010101ull;
+        const std::uint64_t splat2 = colours[1][l] * 0x0101010101010101ull;
+        for (std::int32_t q = filled[l]; q < middles[l]; q += column_run)
+          std::memcpy(columns[l] + q, &splat1, column_run);
+        for (std::int32_t q = middles[l]; q < ends[l]; q += column_run)
+          std::memcpy(columns[l] + q, &splat2, column_run);
       }
     }
-    count = next;
+    count = next2;
     // The counts go to memory at the end of a step and come back as one load a lane in the
     // next: cheaper than extracting sixteen words from a register.
     _mm_store_si128(reinterpret_cast<__m128i*>(filled), _mm256_castsi256_si128(count));
