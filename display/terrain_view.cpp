@@ -293,8 +293,10 @@ std::int32_t rectangle_highest(const std::uint8_t* topography, std::uint32_t x, 
   return _mm_cvtsi128_si32(m) & 255;
 }
 
-// Steps a group looks ahead at once for where it starts to show.
+// Steps a group looks ahead at once for where it starts to show: a long stretch first, then
+// the short ones inside it.
 constexpr std::int32_t stretch_steps = 8;
+constexpr std::int32_t long_stretch_steps = 4 * stretch_steps;
 
 // The highest height under lanes 0 .. 15 of a group over steps [step, step + steps): lane 0
 // at (ua, ub) at step 0, the lanes (sa, -sb) apart, a step (-step_a, -step_b); the cells and
@@ -403,9 +405,18 @@ void group_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32
   std::int32_t step = 0;
   const std::int32_t ua_start = c0 * sa + 464 * sb;
   const std::int32_t ub_start = -c0 * sb + 464 * sa;
-  while (stretch_highest(p, ua_start, ub_start, step, stretch_steps) + step + stretch_steps - 1 <=
-         h0 + 104)
-    step += stretch_steps;
+  const auto hidden = [&](std::int32_t first, std::int32_t steps) {
+    return stretch_highest(p, ua_start, ub_start, first, steps) + first + steps - 1 <= h0 + 104;
+  };
+  for (;;) {
+    if (hidden(step, long_stretch_steps)) {
+      step += long_stretch_steps;
+      continue;
+    }
+    const std::int32_t end = step + long_stretch_steps;
+    while (step < end && hidden(step, stretch_steps)) step += stretch_steps;
+    if (step < end) break;
+  }
 
   const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   // The block starts at the lane with the lowest cell: lane 0 when the lanes grow along the
