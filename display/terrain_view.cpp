@@ -229,32 +229,32 @@ alignas(16) constexpr std::uint8_t pair_second_colour[4][16] = {
   return _mm256_cmpgt_epi16(values, _mm256_set1_epi16(252));
 }
 
-// Bit x of row y set where the map's square of 8 x 8 cells (x, y), or the square east, south
+// Bit x of row y set where the map's square of 4 x 4 cells (x, y), or the square east, south
 // or south-east of it, holds a mark: all a 4 x 4 block of cells from one of the square's cells
 // can reach.
-void squares_marked(std::uint32_t* rows, const std::uint8_t* map) {
+void squares_marked(std::uint64_t* rows, const std::uint8_t* map) {
   const __m256i two = _mm256_set1_epi8(2);
   const __m256i top = _mm256_set1_epi8(-1);
-  std::uint32_t own[32];
-  for (std::int32_t square_row = 0; square_row < 32; ++square_row) {
-    const std::uint8_t* cells = map + 256 * 8 * square_row;
-    std::uint32_t bits = 0;
+  std::uint64_t own[64];
+  for (std::int32_t square_row = 0; square_row < 64; ++square_row) {
+    const std::uint8_t* cells = map + 256 * 4 * square_row;
+    std::uint64_t bits = 0;
     for (std::int32_t n = 0; n < 8; ++n) {
-      // The highest of 8 rows; 253 and more saturate to 255 when 2 is added.
+      // The highest of 4 rows; 253 and more saturate to 255 when 2 is added.
       __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 32 * n));
-      for (std::int32_t r = 1; r < 8; ++r)
+      for (std::int32_t r = 1; r < 4; ++r)
         m = _mm256_max_epu8(
             m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 256 * r + 32 * n)));
       const __m256i at = _mm256_cmpeq_epi8(_mm256_adds_epu8(m, two), top);
-      // One bit a run of 8 bytes, a square.
-      const auto none = static_cast<std::uint32_t>(
-          _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(at, _mm256_setzero_si256()))));
-      bits |= (~none & 15u) << (4 * n);
+      // One bit a run of 4 bytes, a square.
+      const auto none = static_cast<std::uint64_t>(
+          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(at, _mm256_setzero_si256()))));
+      bits |= (~none & 255u) << (8 * n);
     }
     own[square_row] = bits;
   }
-  for (std::int32_t y = 0; y < 32; ++y) {
-    const std::uint32_t both = own[y] | own[(y + 1) & 31];
+  for (std::int32_t y = 0; y < 64; ++y) {
+    const std::uint64_t both = own[y] | own[(y + 1) & 63];
     rows[y] = both | std::rotr(both, 1);
   }
 }
@@ -354,7 +354,7 @@ std::int32_t stretch_highest(const terrain_picture& p, std::int32_t ua, std::int
 struct group_march {
   const std::uint8_t* topography;
   const std::uint8_t* map;
-  const std::uint32_t* marked;
+  const std::uint64_t* marked;
   __m256i side_a;  // l sa - 2048 low_a
   __m256i side_b;  // -l sb - 2048 low_b
 };
@@ -388,7 +388,7 @@ struct group_march {
                         6);
   colour = h;
   // The map is only read where a mark may be: most of it is another thread's, just drawn.
-  if (((g.marked[oy >> 3] >> (ox >> 3)) & 1) != 0) colour = lanes_mark(g.map, ox, oy, at, h);
+  if (((g.marked[oy >> 2] >> (ox >> 2)) & 1) != 0) colour = lanes_mark(g.map, ox, oy, at, h);
 }
 
 // The 16 columns from x0, marched in lock-step into `columns` and turned into the rows of

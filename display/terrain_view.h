@@ -34,8 +34,8 @@ struct terrain_picture {
   std::int32_t bx, by;  // the viewer's cell, 0..255
   std::int32_t h0;      // the eye's ground, at least the sea level
   // For the AVX2 code: bit x of row y set where a mark (253 or more) lies in the map's square
-  // of 8 x 8 cells (x, y) or in the squares east, south or south-east of it.
-  std::uint32_t marked[32];
+  // of 4 x 4 cells (x, y) or in the squares east, south or south-east of it.
+  std::uint64_t marked[64];
 };
 
 // Sets up `picture` for a viewer on cell (bx, by) with `facing`, to be drawn by `kind`, or by

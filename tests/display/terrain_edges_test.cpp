@@ -1,7 +1,7 @@
 // Where the lock-step Terrain code takes short cuts, it must still draw what the ray-at-a-time
 // code draws: a group skips the steps before the highest cells under it could show (looking
 // at rectangles of cells that wrap round the map's edges), and reads the map only in squares
-// of 8 x 8 cells marked as holding a being mark (the marks spread to the squares west, north
+// of 4 x 4 cells marked as holding a being mark (the marks spread to the squares west, north
 // and north-west, wrapping too). Each case is drawn whole and group by group in a scrambled
 // order, against the portable code.
 #include <gtest/gtest.h>
