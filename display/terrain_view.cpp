@@ -176,9 +176,10 @@ namespace {
   for (std::int32_t p = 0; p < 256; p += 32) {
     __m256i a[16];
 #pragma GCC unroll 16
-    for (std::int32_t l = 0; l < 16; ++l)
+    for (std::int32_t l = 0; l < 16; ++l) {
       a[l] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns[l] + p));
-      // Four perfect shuffles turn 16 x 16 bytes over.
+    }
+    // Four perfect shuffles turn 16 x 16 bytes over.
 #pragma GCC unroll 4
     for (std::int32_t round = 0; round < 4; ++round) {
       __m256i b[16];
