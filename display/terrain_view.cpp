@@ -213,6 +213,12 @@ alignas(16) constexpr std::uint8_t lane_pair_splat[group_columns / 2][16] = {
     {14, 14, 14, 14, 14, 14, 14, 14, 15, 15, 15, 15, 15, 15, 15, 15},
 };
 
+// The high 8 bytes of `bytes` at `at`, of any alignment (one movhpd).
+[[gnu::always_inline]] inline void store_high(std::uint8_t* at, __m128i bytes) {
+  using unaligned_double [[gnu::aligned(1), gnu::may_alias]] = double;
+  *reinterpret_cast<unaligned_double*>(at) = _mm_castsi128_pd(bytes)[1];
+}
+
 // Rows 0 .. 7 of a run, for each of two lanes.
 alignas(16) constexpr std::int8_t run_rows[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};
 
@@ -492,8 +498,7 @@ void group_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32
           _mm_cmpgt_epi8(reach, rows_up));
       const __m128i two = _mm_shuffle_epi8(pair < 4 ? table_low : table_high, pick);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(columns[2 * pair] + filled[2 * pair]), two);
-      _mm_storeh_pd(reinterpret_cast<double*>(columns[2 * pair + 1] + filled[2 * pair + 1]),
-                    _mm_castsi128_pd(two));
+      store_high(columns[2 * pair + 1] + filled[2 * pair + 1], two);
     }
     const __m256i longer =
         _mm256_subs_epu16(_mm256_sub_epi16(next2, count), _mm256_set1_epi16(column_run));
