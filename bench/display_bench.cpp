@@ -70,6 +70,59 @@ void terrain_draw_island_portable(benchmark::State& state) {
 }
 BENCHMARK(terrain_draw_island_portable)->Unit(benchmark::kMicrosecond);
 
+// The picture's set-up alone: the caller pays it before any thread can start on a group.
+void terrain_picture_begin_island(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  const view_buffers views = world_view_buffers(sim);
+  views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_map, 0);
+  const being& b = sim.w.beings[sim.w.selected_being];
+  std::uint8_t facing = b.facing;
+  terrain_picture picture;
+  for (auto _ : state) {
+    terrain_picture_begin(picture, terrain_kernel::avx2, landscape_topography(*sim.w.land),
+                          views.map, facing, b.location_x / 64, b.location_y / 64);
+    facing = static_cast<std::uint8_t>(facing + 7);
+    benchmark::DoNotOptimize(&picture);
+    benchmark::ClobberMemory();
+  }
+  world_release(sim);
+}
+BENCHMARK(terrain_picture_begin_island)->Unit(benchmark::kMicrosecond);
+
+// One group of columns at a time, each in turn, as a thread of the frame draws it; the time is
+// a group's (the set-up is done once a turn of all groups and not counted).
+void terrain_group_island(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  const view_buffers views = world_view_buffers(sim);
+  views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_map, 0);
+  const being& b = sim.w.beings[sim.w.selected_being];
+  std::uint8_t facing = b.facing;
+  terrain_picture picture;
+  std::int32_t group = 0;
+  for (auto _ : state) {
+    if (group == 0) {
+      state.PauseTiming();
+      terrain_picture_begin(picture, terrain_kernel::avx2, landscape_topography(*sim.w.land),
+                            views.map, facing, b.location_x / 64, b.location_y / 64);
+      facing = static_cast<std::uint8_t>(facing + 7);
+      state.ResumeTiming();
+    }
+    terrain_picture_draw(picture, views.terrain, group, 1);
+    group = (group + 1) % terrain_groups;
+    benchmark::DoNotOptimize(views.terrain[0]);
+  }
+  world_release(sim);
+}
+BENCHMARK(terrain_group_island)->Unit(benchmark::kMicrosecond);
+
 void brain_draw_being(benchmark::State& state) {
   simulation sim;
   if (!island_open(sim, 22)) {

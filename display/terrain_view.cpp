@@ -1,6 +1,7 @@
 #include "display/terrain_view.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/fixed_math.h"
@@ -154,30 +155,49 @@ namespace {
 // registers: a vector load of bytes just stored would wait for the stores.
 [[gnu::always_inline]] inline __m128i block_load(const std::uint8_t* bytes, std::uint32_t x,
                                                  std::uint32_t y) {
+  if (x <= 252 && y <= 252) {
+    // Away from the wrap edges the four rows lie at one address and fixed distances.
+    const std::uint8_t* at = bytes + 256 * y + x;
+    __m128i block = _mm_loadu_si32(at);
+    block = _mm_insert_epi32(block, row_word(at + 256, 0), 1);
+    block = _mm_insert_epi32(block, row_word(at + 512, 0), 2);
+    return _mm_insert_epi32(block, row_word(at + 768, 0), 3);
+  }
   __m128i block = _mm_cvtsi32_si128(row_word(bytes + 256 * y, x));
   block = _mm_insert_epi32(block, row_word(bytes + 256 * ((y + 1) & 255), x), 1);
   block = _mm_insert_epi32(block, row_word(bytes + 256 * ((y + 2) & 255), x), 2);
   return _mm_insert_epi32(block, row_word(bytes + 256 * ((y + 3) & 255), x), 3);
 }
 
-// Columns [0, 16) of a group, bottom row first, into the terrain rows at column x0.
+// Columns [0, 16) of a group, bottom row first, into the terrain rows at column x0: 32 rows
+// at a time, the two halves of each register turning over 16 rows each.
 [[gnu::always_inline]] inline void group_transpose(std::uint8_t* terrain, std::int32_t x0,
                                                    const std::uint8_t (*columns)[column_bytes]) {
-  for (std::int32_t p = 0; p < 256; p += 16) {
-    __m128i a[16];
-    for (std::int32_t l = 0; l < 16; ++l)
-      a[l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns[l] + p));
+  for (std::int32_t p = 0; p < 256; p += 32) {
+    __m256i a[16];
+#pragma GCC unroll 16
+    for (std::int32_t l = 0; l < 16; ++l) {
+      a[l] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns[l] + p));
+    }
     // Four perfect shuffles turn 16 x 16 bytes over.
+#pragma GCC unroll 4
     for (std::int32_t round = 0; round < 4; ++round) {
-      __m128i b[16];
+      __m256i b[16];
+#pragma GCC unroll 8
       for (std::int32_t i = 0; i < 8; ++i) {
-        b[2 * i] = _mm_unpacklo_epi8(a[i], a[i + 8]);
-        b[2 * i + 1] = _mm_unpackhi_epi8(a[i], a[i + 8]);
+        b[2 * i] = _mm256_unpacklo_epi8(a[i], a[i + 8]);
+        b[2 * i + 1] = _mm256_unpackhi_epi8(a[i], a[i + 8]);
       }
+#pragma GCC unroll 16
       for (std::int32_t i = 0; i < 16; ++i) a[i] = b[i];
     }
-    for (std::int32_t i = 0; i < 16; ++i)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(terrain + 256 * (255 - (p + i)) + x0), a[i]);
+#pragma GCC unroll 16
+    for (std::int32_t i = 0; i < 16; ++i) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(terrain + 256 * (255 - (p + i)) + x0),
+                       _mm256_castsi256_si128(a[i]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(terrain + 256 * (255 - (p + 16 + i)) + x0),
+                       _mm256_extracti128_si256(a[i], 1));
+    }
   }
 }
 
@@ -193,47 +213,111 @@ alignas(16) constexpr std::uint8_t lane_pair_splat[group_columns / 2][16] = {
     {14, 14, 14, 14, 14, 14, 14, 14, 15, 15, 15, 15, 15, 15, 15, 15},
 };
 
+// The high 8 bytes of `bytes` at `at`, of any alignment (one movhpd).
+[[gnu::always_inline]] inline void store_high(std::uint8_t* at, __m128i bytes) {
+  using unaligned_double [[gnu::aligned(1), gnu::may_alias]] = double;
+  *reinterpret_cast<unaligned_double*>(at) = _mm_castsi128_pd(bytes)[1];
+}
+
+// Rows 0 .. 7 of a run, for each of two lanes.
+alignas(16) constexpr std::int8_t run_rows[16] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7};
+
+// Where the second colour of lanes 2n and 2n + 1 (modulo 8) lies in a table of eight lanes'
+// colour pairs.
+alignas(16) constexpr std::uint8_t pair_second_colour[4][16] = {
+    {1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 3, 3, 3, 3},
+    {5, 5, 5, 5, 5, 5, 5, 5, 7, 7, 7, 7, 7, 7, 7, 7},
+    {9, 9, 9, 9, 9, 9, 9, 9, 11, 11, 11, 11, 11, 11, 11, 11},
+    {13, 13, 13, 13, 13, 13, 13, 13, 15, 15, 15, 15, 15, 15, 15, 15},
+};
+
 // Lanes at or above 253: the marks.
 [[gnu::always_inline]] inline __m256i marks_of(__m256i values) {
   return _mm256_cmpgt_epi16(values, _mm256_set1_epi16(252));
 }
 
-// The highest height of every square of 8 x 8 cells, 32 x 32 squares row by row.
-void squares_highest(std::uint8_t* squares, const std::uint8_t* topography) {
-  const __m256i pick =
-      _mm256_setr_epi8(0, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 8, -1, -1,
-                       -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  for (std::int32_t square_row = 0; square_row < 32; ++square_row) {
+// Bit x of row y set where the map's square of 4 x 4 cells (x, y), or the square east, south
+// or south-east of it, holds a mark: all a 4 x 4 block of cells from one of the square's cells
+// can reach.
+void squares_marked(std::uint64_t* rows, const std::uint8_t* map) {
+  const __m256i two = _mm256_set1_epi8(2);
+  const __m256i top = _mm256_set1_epi8(-1);
+  std::uint64_t own[64];
+  for (std::int32_t square_row = 0; square_row < 64; ++square_row) {
+    const std::uint8_t* cells = map + 256 * 4 * square_row;
+    std::uint64_t bits = 0;
     for (std::int32_t n = 0; n < 8; ++n) {
-      // The highest of 8 rows, then of each run of 8 bytes: byte 0 of each 8 bytes.
-      __m256i m = _mm256_setzero_si256();
-      for (std::int32_t r = 0; r < 8; ++r)
-        m = _mm256_max_epu8(m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
-                                   topography + 256 * (8 * square_row + r) + 32 * n)));
-      m = _mm256_max_epu8(m, _mm256_srli_epi64(m, 32));
-      m = _mm256_max_epu8(m, _mm256_srli_epi64(m, 16));
-      m = _mm256_max_epu8(m, _mm256_srli_epi64(m, 8));
-      const __m256i two = _mm256_shuffle_epi8(m, pick);
-      const auto low = static_cast<std::uint32_t>(_mm256_extract_epi16(two, 0));
-      const auto high = static_cast<std::uint32_t>(_mm256_extract_epi16(two, 8));
-      const std::uint32_t four = low | (high << 16);
-      std::memcpy(squares + 32 * square_row + 4 * n, &four, 4);
+      // The highest of 4 rows; 253 and more saturate to 255 when 2 is added.
+      __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 32 * n));
+      for (std::int32_t r = 1; r < 4; ++r)
+        m = _mm256_max_epu8(
+            m, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 256 * r + 32 * n)));
+      const __m256i at = _mm256_cmpeq_epi8(_mm256_adds_epu8(m, two), top);
+      // One bit a run of 4 bytes, a square.
+      const auto none = static_cast<std::uint64_t>(
+          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(at, _mm256_setzero_si256()))));
+      bits |= (~none & 255u) << (8 * n);
     }
+    own[square_row] = bits;
+  }
+  for (std::int32_t y = 0; y < 64; ++y) {
+    const std::uint64_t both = own[y] | own[(y + 1) & 63];
+    rows[y] = both | std::rotr(both, 1);
   }
 }
 
-constexpr std::int32_t stretch_steps = 8;
+// Sixteen bytes of a map row from column x eastward, wrapping.
+[[gnu::always_inline]] inline __m128i row_bytes(const std::uint8_t* row, std::uint32_t x) {
+  if (x <= 240) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+  std::uint8_t joined[16];
+  std::memcpy(joined, row + x, 256 - x);
+  std::memcpy(joined + (256 - x), row, x - 240);
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(joined));
+}
 
-// The highest square under lanes 0 .. 15 of a group over its next stretch of steps: lane 0 at
-// (ua, ub), the lanes (sa, -sb) apart, a step (-step_a, -step_b); the cells and their east and
-// south neighbours.
-std::int32_t stretch_highest(const std::uint8_t* squares, std::int32_t bx, std::int32_t by,
-                             std::int32_t ua, std::int32_t ub, std::int32_t step_a,
-                             std::int32_t step_b, std::int32_t sa, std::int32_t sb) {
-  const std::int32_t ua_end = ua - (stretch_steps - 1) * step_a;
-  const std::int32_t ub_end = ub - (stretch_steps - 1) * step_b;
-  const std::int32_t a[4] = {ua, ua + 15 * sa, ua_end, ua_end + 15 * sa};
-  const std::int32_t b[4] = {ub, ub - 15 * sb, ub_end, ub_end - 15 * sb};
+// 0xFF in the first n bytes of the 16 from byte 16 - n.
+alignas(32) constexpr std::uint8_t first_bytes[32] = {
+    255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0};
+
+// The highest height of the cells from (x, y), width w and height h (each 1..256), eastward
+// and southward, the map wrapping.
+std::int32_t rectangle_highest(const std::uint8_t* topography, std::uint32_t x, std::uint32_t y,
+                               std::uint32_t w, std::uint32_t h) {
+  __m128i m = _mm_setzero_si128();
+  for (std::uint32_t r = 0; r < h; ++r) {
+    const std::uint8_t* row = topography + 256 * ((y + r) & 255);
+    for (std::uint32_t done = 0; done < w; done += 16) {
+      const std::uint32_t n = std::min<std::uint32_t>(w - done, 16);
+      const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first_bytes + 16 - n));
+      m = _mm_max_epu8(m, _mm_and_si128(row_bytes(row, (x + done) & 255), keep));
+    }
+  }
+  m = _mm_max_epu8(m, _mm_srli_si128(m, 8));
+  m = _mm_max_epu8(m, _mm_srli_si128(m, 4));
+  m = _mm_max_epu8(m, _mm_srli_si128(m, 2));
+  m = _mm_max_epu8(m, _mm_srli_si128(m, 1));
+  return _mm_cvtsi128_si32(m) & 255;
+}
+
+// Steps a group looks ahead at once for where it starts to show: a long stretch first, then
+// the short ones inside it.
+constexpr std::int32_t stretch_steps = 8;
+constexpr std::int32_t long_stretch_steps = 4 * stretch_steps;
+
+// The highest height under lanes 0 .. 15 of a group over steps [step, step + steps): lane 0
+// at (ua, ub) at step 0, the lanes (sa, -sb) apart, a step (-step_a, -step_b); the cells and
+// their east and south neighbours.
+std::int32_t stretch_highest(const terrain_picture& p, std::int32_t ua, std::int32_t ub,
+                             std::int32_t step, std::int32_t steps) {
+  const std::int32_t step_a = 2 * p.sb;
+  const std::int32_t step_b = 2 * p.sa;
+  const std::int32_t ua_first = ua - step * step_a;
+  const std::int32_t ub_first = ub - step * step_b;
+  const std::int32_t ua_last = ua_first - (steps - 1) * step_a;
+  const std::int32_t ub_last = ub_first - (steps - 1) * step_b;
+  const std::int32_t a[4] = {ua_first, ua_first + 15 * p.sa, ua_last, ua_last + 15 * p.sa};
+  const std::int32_t b[4] = {ub_first, ub_first - 15 * p.sb, ub_last, ub_last - 15 * p.sb};
   std::int32_t x_low = a[0] >> 11, x_high = x_low, y_low = b[0] >> 11, y_high = y_low;
   for (std::int32_t n = 1; n < 4; ++n) {
     x_low = std::min(x_low, a[n] >> 11);
@@ -241,175 +325,218 @@ std::int32_t stretch_highest(const std::uint8_t* squares, std::int32_t bx, std::
     y_low = std::min(y_low, b[n] >> 11);
     y_high = std::max(y_high, b[n] >> 11);
   }
-  // Squares of the cells from the lowest to one past the highest, the map wrapping.
-  std::int32_t top = 0;
-  for (std::int32_t y = (by + y_low) >> 3; y <= (by + y_high + 1) >> 3; ++y) {
-    for (std::int32_t x = (bx + x_low) >> 3; x <= (bx + x_high + 1) >> 3; ++x) {
-      const std::uint32_t square =
-          (static_cast<std::uint32_t>(x) & 31) + 32 * (static_cast<std::uint32_t>(y) & 31);
-      top = std::max<std::int32_t>(top, squares[square]);
-    }
-  }
-  return top;
+  return rectangle_highest(p.topography, static_cast<std::uint32_t>(p.bx + x_low) & 255,
+                           static_cast<std::uint32_t>(p.by + y_low) & 255,
+                           static_cast<std::uint32_t>(x_high - x_low + 2),
+                           static_cast<std::uint32_t>(y_high - y_low + 2));
 }
 
-void terrain_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32_t first_column,
-                       std::int32_t end_column) {
-  const std::uint8_t* topography = p.topography;
-  const std::uint8_t* map = p.map;
-  const std::uint8_t* squares = p.squares;
-  const std::uint8_t* marked = p.marked;
+// The colours of lanes whose cells `at` in the block from (ox, oy) hold or touch a mark, the
+// heights `h` elsewhere. Out of line: it is seldom needed and would crowd the registers of the
+// march.
+[[gnu::noinline]] __m256i lanes_mark(const std::uint8_t* map, std::uint32_t ox, std::uint32_t oy,
+                                     __m256i at, __m256i h) {
+  const __m128i marks = block_load(map, ox, oy);
+  if (_mm_movemask_epi8(
+          _mm_cmpeq_epi8(_mm_max_epu8(marks, _mm_set1_epi8(static_cast<char>(253))), marks)) == 0)
+    return h;
+  const __m256i m = _mm256_broadcastsi128_si256(marks);
+  const __m256i single = _mm256_or_si256(at, _mm256_set1_epi16(static_cast<short>(0x8000)));
+  const __m256i m00 = _mm256_shuffle_epi8(m, single);
+  const __m256i m10 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(1)));
+  const __m256i m01 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(4)));
+  const __m256i m11 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(5)));
+  // The last marked corner of the three wins over an unmarked cell.
+  const __m256i open = _mm256_andnot_si256(marks_of(m00), _mm256_set1_epi16(-1));
+  __m256i mark = m00;
+  mark = _mm256_blendv_epi8(mark, m10, _mm256_and_si256(open, marks_of(m10)));
+  mark = _mm256_blendv_epi8(mark, m01, _mm256_and_si256(open, marks_of(m01)));
+  mark = _mm256_blendv_epi8(mark, m11, _mm256_and_si256(open, marks_of(m11)));
+  return _mm256_blendv_epi8(h, mark, marks_of(mark));
+}
+
+// What a group's march keeps for the whole of it. Lane 0's position (ua, ub) is kept as
+// ca = ua + 2048 (bx + low_a) and cb = ub + 2048 (by + low_b): the cell of the block's first
+// corner is then ca / 2048, and lane l lies (side_a, side_b) from its low eleven bits.
+struct group_march {
+  const std::uint8_t* topography;
+  const std::uint8_t* map;
+  const std::uint64_t* marked;
+  __m256i side_a;  // l sa - 2048 low_a
+  __m256i side_b;  // -l sb - 2048 low_b
+};
+
+// The 16 lanes' heights at one step, and their colours: the height or the mark of the cell.
+[[gnu::always_inline]] inline void lanes_sample(const group_march& g, std::int32_t ca,
+                                                std::int32_t cb, __m256i& h, __m256i& colour) {
+  const auto ox = static_cast<std::uint32_t>(ca >> 11) & 255;
+  const auto oy = static_cast<std::uint32_t>(cb >> 11) & 255;
+  // Each lane's place in the block: its cell in bits 11 and 12, its eighths in bits 8..10.
+  const __m256i ra = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ca & 2047)), g.side_a);
+  const __m256i rb = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(cb & 2047)), g.side_b);
+  const __m256i seven = _mm256_set1_epi16(7);
+  const __m256i fx = _mm256_and_si256(_mm256_srli_epi16(ra, 8), seven);
+  const __m256i fy = _mm256_and_si256(_mm256_srli_epi16(rb, 8), seven);
+  // The byte pairs of each lane's two rows of corners.
+  const __m256i at =
+      _mm256_add_epi16(_mm256_srli_epi16(ra, 11), _mm256_slli_epi16(_mm256_srli_epi16(rb, 11), 2));
+  const __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(at, _mm256_set1_epi16(0x0101)),
+                                         _mm256_set1_epi16(0x0100));
+  const __m256i lower = _mm256_add_epi16(upper, _mm256_set1_epi16(0x0404));
+  const __m256i heights = _mm256_broadcastsi128_si256(block_load(g.topography, ox, oy));
+  // Bilinear in eighths: (z00 (8 - fx) + z10 fx) (8 - fy) + (z01 (8 - fx) + z11 fx) fy is
+  // 64 z00 plus the gradient terms, so its sixth shift is the height of the ray loop.
+  const __m256i weights =
+      _mm256_add_epi16(_mm256_mullo_epi16(fx, _mm256_set1_epi16(0xFF)), _mm256_set1_epi16(8));
+  const __m256i near = _mm256_maddubs_epi16(_mm256_shuffle_epi8(heights, upper), weights);
+  const __m256i far = _mm256_maddubs_epi16(_mm256_shuffle_epi8(heights, lower), weights);
+  h = _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(near, 3),
+                                         _mm256_mullo_epi16(_mm256_sub_epi16(far, near), fy)),
+                        6);
+  colour = h;
+  // The map is only read where a mark may be: most of it is another thread's, just drawn.
+  if (((g.marked[oy >> 2] >> (ox >> 2)) & 1) != 0) colour = lanes_mark(g.map, ox, oy, at, h);
+}
+
+// The 16 columns from x0, marched in lock-step into `columns` and turned into the rows of
+// `terrain`.
+void group_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32_t x0) {
   const std::int32_t sa = p.sa;
   const std::int32_t sb = p.sb;
-  const std::int32_t bx = p.bx;
-  const std::int32_t by = p.by;
   const std::int32_t h0 = p.h0;
-  const std::int32_t first_step = p.first_step;
   const std::int32_t step_a = 2 * sb;
   const std::int32_t step_b = 2 * sa;
+  const std::int32_t c0 = x0 - 128;
+  // The first stretch of steps where the highest cells under the group could show: before
+  // it no lane's count passes 0.
+  std::int32_t step = 0;
+  const std::int32_t ua_start = c0 * sa + 464 * sb;
+  const std::int32_t ub_start = -c0 * sb + 464 * sa;
+  const auto hidden = [&](std::int32_t first, std::int32_t steps) {
+    return stretch_highest(p, ua_start, ub_start, first, steps) + first + steps - 1 <= h0 + 104;
+  };
+  for (;;) {
+    if (hidden(step, long_stretch_steps)) {
+      step += long_stretch_steps;
+      continue;
+    }
+    const std::int32_t end = step + long_stretch_steps;
+    while (step < end && hidden(step, stretch_steps)) step += stretch_steps;
+    if (step < end) break;
+  }
 
   const __m256i lane = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  // Along a step the lanes lie sa apart in ua and -sb apart in ub.
-  const __m256i side_a = _mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(sa)));
-  const __m256i side_b = _mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(-sb)));
   // The block starts at the lane with the lowest cell: lane 0 when the lanes grow along the
   // axis, else two cells before lane 0's.
   const std::int32_t low_a = sa >= 0 ? 0 : -2;
   const std::int32_t low_b = -sb >= 0 ? 0 : -2;
-  const __m256i seven = _mm256_set1_epi16(7);
-  const __m256i thirty_one = _mm256_set1_epi16(31);
-  const __m256i lane_step_a = _mm256_set1_epi16(static_cast<short>(step_a));
-  const __m256i lane_step_b = _mm256_set1_epi16(static_cast<short>(step_b));
-  const __m256i eight = _mm256_set1_epi16(8);
+  const group_march g = {
+      p.topography, p.map, p.marked,
+      _mm256_add_epi16(_mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(sa))),
+                       _mm256_set1_epi16(static_cast<short>(-2048 * low_a))),
+      _mm256_add_epi16(_mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(-sb))),
+                       _mm256_set1_epi16(static_cast<short>(-2048 * low_b)))};
   const __m256i full = _mm256_set1_epi16(256);
-  const __m256i run = _mm256_set1_epi16(column_run);
-  const __m256i pair_low = _mm256_set1_epi16(0x0100);
-  const __m256i one_byte = _mm256_set1_epi16(static_cast<short>(0x8000));
 
   alignas(32) std::uint8_t columns[group_columns][column_bytes];
-  alignas(32) std::uint16_t filled[group_columns];
+  alignas(32) std::uint16_t filled_counts[group_columns];
+  // Reached through a pointer the compiler cannot see through, so that it keeps the counts in
+  // memory rather than in sixteen words of its own.
+  std::uint16_t* filled = filled_counts;
+  asm("" : "+r"(filled));
 
-  for (std::int32_t x0 = first_column; x0 < end_column; x0 += group_columns) {
-    const std::int32_t c0 = x0 - 128;
-    // The count a lane's step must pass; column 0 stops one row lower.
-    __m256i base = _mm256_set1_epi16(static_cast<short>(h0 + 104));
-    if (x0 == 0)
-      base =
-          _mm256_add_epi16(base, _mm256_setr_epi16(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
-    // The group's first step that could show, by the highest square under each stretch of
-    // steps before it.
-    std::int32_t step = first_step;
-    for (;;) {
-      const std::int32_t top =
-          stretch_highest(squares, bx, by, c0 * sa + 464 * sb - step * step_a,
-                          -c0 * sb + 464 * sa - step * step_b, step_a, step_b, sa, sb);
-      if (top + step + stretch_steps - 1 > h0 + 104) break;
-      step += stretch_steps;
-    }
-    std::int32_t ua = c0 * sa + 464 * sb - step * step_a;
-    std::int32_t ub = -c0 * sb + 464 * sa - step * step_b;
-    __m256i count = _mm256_setzero_si256();
-    _mm256_store_si256(reinterpret_cast<__m256i*>(filled), count);
-    __m256i k = _mm256_set1_epi16(static_cast<short>(step));
-    __m256i pa = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ua & 0xFFFF)), side_a);
-    __m256i pb = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(ub & 0xFFFF)), side_b);
-    for (;;) {
-      // The lanes' positions modulo 65536 hold their eighths (bits 8..10) and their cells
-      // modulo 32 (bits 11..15); the lanes lie within two cells of lane 0 along each axis.
-      const std::int32_t qa = ua >> 8;
-      const std::int32_t qb = ub >> 8;
-      const __m256i fx = _mm256_and_si256(_mm256_srli_epi16(pa, 8), seven);
-      const __m256i fy = _mm256_and_si256(_mm256_srli_epi16(pb, 8), seven);
-      const __m256i lx = _mm256_and_si256(
-          _mm256_sub_epi16(_mm256_srli_epi16(pa, 11),
-                           _mm256_set1_epi16(static_cast<short>((qa >> 3) + low_a))),
-          thirty_one);
-      const __m256i ly = _mm256_and_si256(
-          _mm256_sub_epi16(_mm256_srli_epi16(pb, 11),
-                           _mm256_set1_epi16(static_cast<short>((qb >> 3) + low_b))),
-          thirty_one);
-      const auto ox = static_cast<std::uint32_t>(bx + (qa >> 3) + low_a) & 255;
-      const auto oy = static_cast<std::uint32_t>(by + (qb >> 3) + low_b) & 255;
-      // Each lane's cell in the block, and the byte pairs of its two rows of corners.
-      const __m256i at = _mm256_add_epi16(lx, _mm256_slli_epi16(ly, 2));
-      const __m256i upper =
-          _mm256_add_epi16(_mm256_mullo_epi16(at, _mm256_set1_epi16(0x0101)), pair_low);
-      const __m256i lower = _mm256_add_epi16(upper, _mm256_set1_epi16(0x0404));
-      const __m256i heights = _mm256_broadcastsi128_si256(block_load(topography, ox, oy));
-      // Bilinear in eighths: (z00 (8 - fx) + z10 fx) (8 - fy) + (z01 (8 - fx) + z11 fx) fy is
-      // 64 z00 plus the gradient terms, so its sixth shift is the height of the ray loop.
-      const __m256i weights =
-          _mm256_add_epi16(_mm256_mullo_epi16(fx, _mm256_set1_epi16(0xFF)), eight);
-      const __m256i near = _mm256_maddubs_epi16(_mm256_shuffle_epi8(heights, upper), weights);
-      const __m256i far = _mm256_maddubs_epi16(_mm256_shuffle_epi8(heights, lower), weights);
-      const __m256i h =
-          _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(near, _mm256_sub_epi16(eight, fy)),
-                                             _mm256_mullo_epi16(far, fy)),
-                            6);
-      __m256i colour = h;
-      // The map is only read where a mark may be: most of it is another thread's, just drawn.
-      const __m128i marks =
-          marked[(ox >> 3) + 32 * (oy >> 3)] != 0 ? block_load(map, ox, oy) : _mm_setzero_si128();
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(
-              _mm_max_epu8(marks, _mm_set1_epi8(static_cast<char>(253))), marks)) != 0) {
-        const __m256i m = _mm256_broadcastsi128_si256(marks);
-        const __m256i single = _mm256_or_si256(at, one_byte);
-        const __m256i m00 = _mm256_shuffle_epi8(m, single);
-        const __m256i m10 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(1)));
-        const __m256i m01 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(4)));
-        const __m256i m11 = _mm256_shuffle_epi8(m, _mm256_add_epi16(single, _mm256_set1_epi16(5)));
-        // The last marked corner of the three wins over an unmarked cell.
-        const __m256i open = _mm256_andnot_si256(marks_of(m00), _mm256_set1_epi16(-1));
-        __m256i mark = m00;
-        mark = _mm256_blendv_epi8(mark, m10, _mm256_and_si256(open, marks_of(m10)));
-        mark = _mm256_blendv_epi8(mark, m01, _mm256_and_si256(open, marks_of(m01)));
-        mark = _mm256_blendv_epi8(mark, m11, _mm256_and_si256(open, marks_of(m11)));
-        colour = _mm256_blendv_epi8(h, mark, marks_of(mark));
-      }
-      const __m256i reach = _mm256_min_epi16(_mm256_sub_epi16(_mm256_add_epi16(h, k), base), full);
-      const __m256i next = _mm256_max_epi16(count, reach);
-      // Where any lane fills, every lane writes a run of its colour from its count: rows a
-      // later step fills are written again then, and a lane that fills nothing only writes
-      // rows still to come.
-      const __m256i grown = _mm256_sub_epi16(next, count);
-      if (!_mm256_testz_si256(grown, grown)) {
-        const __m128i bytes = _mm256_castsi256_si128(
-            _mm256_permute4x64_epi64(_mm256_packus_epi16(colour, colour), 0x08));
+  std::int32_t ca = ua_start - step * step_a + 2048 * (p.bx + low_a);
+  std::int32_t cb = ub_start - step * step_b + 2048 * (p.by + low_b);
+  // A lane fills to count h + step - (h0 + 104), column 0 one row less.
+  __m256i ahead =
+      _mm256_sub_epi16(_mm256_set1_epi16(static_cast<short>(step - h0 - 104)),
+                       x0 == 0 ? _mm256_setr_epi16(1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)
+                               : _mm256_setzero_si256());
+  __m256i count = _mm256_setzero_si256();
+  _mm256_store_si256(reinterpret_cast<__m256i*>(filled), count);
+  // Two steps at a time, and two ahead: the next two steps' heights are worked out before
+  // these two steps' runs are written, so that the two overlap.
+  __m256i h1, colour1, h2, colour2;
+  lanes_sample(g, ca, cb, h1, colour1);
+  lanes_sample(g, ca - step_a, cb - step_b, h2, colour2);
+  const __m128i eights = _mm_set1_epi8(column_run);
+  const __m128i rows_up = _mm_load_si128(reinterpret_cast<const __m128i*>(run_rows));
+  for (;;) {
+    const __m256i next1 =
+        _mm256_max_epi16(count, _mm256_min_epi16(_mm256_add_epi16(h1, ahead), full));
+    const __m256i next2 = _mm256_max_epi16(
+        next1, _mm256_min_epi16(_mm256_add_epi16(_mm256_add_epi16(h2, ahead), _mm256_set1_epi16(1)),
+                                full));
+    ahead = _mm256_add_epi16(ahead, _mm256_set1_epi16(2));
+    const __m128i bytes1 =
+        _mm_packus_epi16(_mm256_castsi256_si128(colour1), _mm256_extracti128_si256(colour1, 1));
+    const __m128i bytes2 =
+        _mm_packus_epi16(_mm256_castsi256_si128(colour2), _mm256_extracti128_si256(colour2, 1));
+    // How many of the eight rows from a lane's count the first step fills.
+    const __m256i first = _mm256_sub_epi16(next1, count);
+    const __m128i firsts = _mm_min_epu8(
+        _mm_packus_epi16(_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1)),
+        eights);
+    ca -= 2 * step_a;
+    cb -= 2 * step_b;
+    lanes_sample(g, ca, cb, h1, colour1);
+    lanes_sample(g, ca - step_a, cb - step_b, h2, colour2);
+    // Every lane writes eight rows from its count, the first step's colour in the rows the
+    // first step fills and the second's above, whether it grows or not: rows a later step
+    // fills are written again then, so only a lane's growth stays, and the steps need no
+    // branch on whether any lane grows. Each lane's two colours lie side by side in a table
+    // of eight lanes.
+    const __m128i table_low = _mm_unpacklo_epi8(bytes1, bytes2);
+    const __m128i table_high = _mm_unpackhi_epi8(bytes1, bytes2);
 #pragma GCC unroll 8
-        for (std::int32_t pair = 0; pair < group_columns / 2; ++pair) {
-          const __m128i two = _mm_shuffle_epi8(
-              bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(lane_pair_splat[pair])));
-          _mm_storel_epi64(reinterpret_cast<__m128i*>(columns[2 * pair] + filled[2 * pair]), two);
-          _mm_storel_epi64(reinterpret_cast<__m128i*>(columns[2 * pair + 1] + filled[2 * pair + 1]),
-                           _mm_unpackhi_epi64(two, two));
-        }
-        if (_mm256_movemask_epi8(_mm256_cmpgt_epi16(grown, run)) != 0) {
-          alignas(32) std::uint16_t ends[group_columns];
-          alignas(16) std::uint8_t colours[group_columns];
-          _mm256_store_si256(reinterpret_cast<__m256i*>(ends), next);
-          _mm_store_si128(reinterpret_cast<__m128i*>(colours), bytes);
-          for (std::int32_t l = 0; l < group_columns; ++l) {
-            const std::uint64_t splat = colours[l] * 0x0101010101010101ull;
-            for (std::int32_t p = filled[l] + column_run; p < ends[l]; p += column_run)
-              std::memcpy(columns[l] + p, &splat, column_run);
-          }
-        }
-      }
-      count = next;
-      // The counts go to memory at the end of a step and come back as one load a lane in the
-      // next: cheaper than extracting sixteen words from a register.
-      _mm_store_si128(reinterpret_cast<__m128i*>(filled), _mm256_castsi256_si128(count));
-      _mm_store_si128(reinterpret_cast<__m128i*>(filled + 8), _mm256_extracti128_si256(count, 1));
-      asm volatile("" ::: "memory");
-      if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(count, full)) == -1) break;
-      k = _mm256_add_epi16(k, _mm256_set1_epi16(1));
-      pa = _mm256_sub_epi16(pa, lane_step_a);
-      pb = _mm256_sub_epi16(pb, lane_step_b);
-      ua -= step_a;
-      ub -= step_b;
+    for (std::int32_t pair = 0; pair < group_columns / 2; ++pair) {
+      const __m128i reach = _mm_shuffle_epi8(
+          firsts, _mm_load_si128(reinterpret_cast<const __m128i*>(lane_pair_splat[pair])));
+      // The second colour's place, one less in the rows below the first step's reach.
+      const __m128i pick = _mm_add_epi8(
+          _mm_load_si128(reinterpret_cast<const __m128i*>(pair_second_colour[pair % 4])),
+          _mm_cmpgt_epi8(reach, rows_up));
+      const __m128i two = _mm_shuffle_epi8(pair < 4 ? table_low : table_high, pick);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(columns[2 * pair] + filled[2 * pair]), two);
+      store_high(columns[2 * pair + 1] + filled[2 * pair + 1], two);
     }
-    group_transpose(terrain, x0, columns);
+    const __m256i longer =
+        _mm256_subs_epu16(_mm256_sub_epi16(next2, count), _mm256_set1_epi16(column_run));
+    if (!_mm256_testz_si256(longer, longer)) {
+      // A lane grew more than eight rows: its runs again in full, the first step's, then the
+      // second's over the first's overshoot.
+      alignas(32) std::uint16_t middles[group_columns];
+      alignas(32) std::uint16_t ends[group_columns];
+      alignas(16) std::uint8_t colours[2][group_columns];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(middles), next1);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(ends), next2);
+      _mm_store_si128(reinterpret_cast<__m128i*>(colours[0]), bytes1);
+      _mm_store_si128(reinterpret_cast<__m128i*>(colours[1]), bytes2);
+      for (std::int32_t l = 0; l < group_columns; ++l) {
+        const std::uint64_t splat1 = colours[0][l] * 0x0101010101010101ull;
+        const std::uint64_t splat2 = colours[1][l] * 0x0101010101010101ull;
+        for (std::int32_t q = filled[l]; q < middles[l]; q += column_run)
+          std::memcpy(columns[l] + q, &splat1, column_run);
+        for (std::int32_t q = middles[l]; q < ends[l]; q += column_run)
+          std::memcpy(columns[l] + q, &splat2, column_run);
+      }
+    }
+    count = next2;
+    // The counts go to memory at the end of a step and come back as one load a lane in the
+    // next: cheaper than extracting sixteen words from a register.
+    _mm_store_si128(reinterpret_cast<__m128i*>(filled), _mm256_castsi256_si128(count));
+    _mm_store_si128(reinterpret_cast<__m128i*>(filled + 8), _mm256_extracti128_si256(count, 1));
+    asm volatile("" ::: "memory");
+    // Every count at 256: bit 8 set in all lanes.
+    if (_mm256_testc_si256(count, full)) break;
   }
+  group_transpose(terrain, x0, columns);
+}
+
+void terrain_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32_t first_column,
+                       std::int32_t end_column) {
+  for (std::int32_t x0 = first_column; x0 < end_column; x0 += group_columns)
+    group_draw_avx2(terrain, p, x0);
 }
 
 }  // namespace
@@ -447,29 +574,8 @@ void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
   picture.bx = bx & 255;
   picture.by = by & 255;
   picture.h0 = std::max<std::int32_t>(topography[cell_offset(bx, by)], 128);
-  picture.first_step = 0;
 #if defined(VELDMOOR_TERRAIN_AVX2)
-  if (picture.kind == terrain_kernel::avx2) {
-    // No step before the first where the highest cell of the map could show draws anything.
-    squares_highest(picture.squares, topography);
-    std::int32_t highest = 0;
-    for (std::uint8_t square : picture.squares) highest = std::max<std::int32_t>(highest, square);
-    picture.first_step = std::max(picture.h0 + 105 - highest, 0);
-    // A 4 x 4 block of cells from one of a square's cells reaches at most into the squares
-    // east, south and south-east of it.
-    std::uint8_t map_squares[32 * 32];
-    squares_highest(map_squares, map);
-    for (std::uint32_t y = 0; y < 32; ++y) {
-      for (std::uint32_t x = 0; x < 32; ++x) {
-        const std::uint32_t east = (x + 1) & 31;
-        const std::uint32_t south = 32 * ((y + 1) & 31);
-        const std::uint8_t top =
-            std::max({map_squares[x + 32 * y], map_squares[east + 32 * y], map_squares[x + south],
-                      map_squares[east + south]});
-        picture.marked[x + 32 * y] = top >= 253 ? 1 : 0;
-      }
-    }
-  }
+  if (picture.kind == terrain_kernel::avx2) squares_marked(picture.marked, map);
 #endif
 }
 

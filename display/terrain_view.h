@@ -25,24 +25,22 @@ constexpr std::int32_t terrain_group_columns = 16;
 constexpr std::int32_t terrain_groups = 256 / terrain_group_columns;
 
 // What every column of one picture shares, worked out once: the viewer, the heading and, for
-// the AVX2 code, the highest height of each square of 8 x 8 cells and where marks lie.
+// the AVX2 code, where marks lie.
 struct terrain_picture {
   terrain_kernel kind;  // one the processor runs
   const std::uint8_t* topography;
   const std::uint8_t* map;
-  std::int32_t sa, sb;      // the heading's components, scaled by 256 and negated
-  std::int32_t bx, by;      // the viewer's cell, 0..255
-  std::int32_t h0;          // the eye's ground, at least the sea level
-  std::int32_t first_step;  // no step before it can show
-  std::uint8_t squares[32 * 32];
-  // For the AVX2 code: 1 where a mark (253 or more) lies in the map's square or in the
-  // squares east, south or south-east of it.
-  std::uint8_t marked[32 * 32];
+  std::int32_t sa, sb;  // the heading's components, scaled by 256 and negated
+  std::int32_t bx, by;  // the viewer's cell, 0..255
+  std::int32_t h0;      // the eye's ground, at least the sea level
+  // For the AVX2 code: bit x of row y set where a mark (253 or more) lies in the map's square
+  // of 4 x 4 cells (x, y) or in the squares east, south or south-east of it.
+  std::uint64_t marked[64];
 };
 
 // Sets up `picture` for a viewer on cell (bx, by) with `facing`, to be drawn by `kind`, or by
-// the portable code where the processor cannot run it. It reads both buffers now (the AVX2
-// code's squares) and keeps them for the drawing: they must not change in between.
+// the portable code where the processor cannot run it. It reads the map now (the AVX2 code's
+// marks) and keeps both buffers for the drawing: they must not change in between.
 void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
                            const std::uint8_t* topography, const std::uint8_t* map,
                            std::uint8_t facing, std::int32_t bx, std::int32_t by);
