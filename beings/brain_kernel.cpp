@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/processor.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -869,8 +871,7 @@ bool brain_kernel_runs(brain_kernel_kind kind) {
       return true;
     case brain_kernel_kind::avx2:
 #ifdef VELDMOOR_BRAIN_AVX2
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
+      return processor_has_avx2();
 #else
       return false;
 #endif

@@ -4,6 +4,7 @@
 
 #include "beings/being.h"
 #include "beings/being_cycle.h"
+#include "core/processor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -272,8 +273,7 @@ bool weather_kernel_runs(weather_kernel kind) {
       return true;
     case weather_kernel::avx2:
 #if defined(VELDMOOR_WEATHER_AVX2)
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
+      return processor_has_avx2();
 #else
       return false;
 #endif

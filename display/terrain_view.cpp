@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/fixed_math.h"
+#include "core/processor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -554,8 +555,7 @@ bool terrain_kernel_runs(terrain_kernel kind) {
       return true;
     case terrain_kernel::avx2:
 #if defined(VELDMOOR_TERRAIN_AVX2)
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2");
+      return processor_has_avx2();
 #else
       return false;
 #endif
