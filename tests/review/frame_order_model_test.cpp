@@ -36,7 +36,7 @@ namespace {
 
 using bytes = std::vector<std::uint8_t>;
 
-// Part of the description's order, step by step; s is the selection, none past the table.
+// The frame's steps in the order of the description; s is the selection, none past the table.
 void ordered_compose(world& w, std::uint8_t* area, brain_view_state& view, std::uint32_t frame_time,
                      std::int32_t rate, std::uint8_t f, std::uint8_t weather_shown) {
   std::uint8_t* meters_bytes = area + meters_buffer_offset;
@@ -127,6 +127,7 @@ struct frame_case {
   std::int32_t selected;  // the selection the engine is given
   before state;
   bool weather_missing;
+  bool storm = false;  // the stipple over every being's square, both pixels of every cell
 };
 
 constexpr std::uint32_t thread_counts[] = {1, 2, 3, 8, 64};
@@ -174,6 +175,11 @@ class frame_order_model : public ::testing::Test {
     const error_list start_errors = w.report.errors;
     const std::int32_t model_selected =
         c.selected >= 0 && c.selected < static_cast<std::int32_t>(w.max_beings) ? c.selected : -1;
+    const std::vector<std::int32_t> kept_values(kept_weather->values,
+                                                kept_weather->values + weather_values);
+    if (c.storm)
+      for (std::uint32_t k = 0; k < weather_values; k += 2)
+        kept_weather->values[k] = 98305 + static_cast<std::int32_t>(k % 7);
     if (c.weather_missing) w.weather = nullptr;
 
     for (std::uint8_t shown = 0; shown < 2; ++shown) {
@@ -209,6 +215,7 @@ class frame_order_model : public ::testing::Test {
       }
     }
     w.weather = kept_weather;
+    std::memcpy(kept_weather->values, kept_values.data(), weather_values * sizeof(std::int32_t));
     w.selected_being = kept_selected;
     w.report.errors = kept_errors;
   }
@@ -243,12 +250,38 @@ TEST_F(frame_order_model, FramesAloneAndOnThreadsFollowTheStepsInOrder) {
       {"past the table", slots, before::nothing, false},
       {"far past the table, one error", slots + 500, before::one_error, false},
       {"a negative selection", -9, before::about_up, false},
+      {"a storm everywhere", own, before::nothing, false, true},
+      {"a storm everywhere, one error", own, before::one_error, false, true},
   };
   std::uint32_t pulse = 5;
   for (const frame_case& c : cases) {
     check(c, pulse);
     if (HasFatalFailure()) return;
     pulse += 37;
+  }
+}
+
+// The same on a crowded island later on, where the brain pass has moved every brain on.
+TEST_F(frame_order_model, FramesOfACrowdedIslandFollowTheStepsInOrder) {
+  random_seed fill = {{0x1357, 0x2468}};
+  first_generation_fill(sim.w, fill, 90);
+  sim.engine.workers = pools[4];
+  for (std::uint32_t k = 0; k < 45; ++k) world_step(sim);
+  sim.engine.workers = nullptr;
+  ASSERT_NE(sim.w.selected_being, -1);
+  const std::int32_t own = sim.w.selected_being;
+  const std::int32_t live = static_cast<std::int32_t>(sim.w.number_beings);
+  const frame_case cases[] = {
+      {"crowded", own, before::nothing, false},
+      {"crowded, the last live being, weather missing", live - 1, before::nothing, true},
+      {"crowded, about up, a storm", own, before::about_up, false, true},
+      {"crowded, a full list, weather missing", 0, before::full_list, true},
+  };
+  std::uint32_t pulse = 901;
+  for (const frame_case& c : cases) {
+    check(c, pulse);
+    if (HasFatalFailure()) return;
+    pulse += 53;
   }
 }
 
