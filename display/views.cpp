@@ -16,6 +16,8 @@
 #include "display/meters_view.h"
 #include "display/terrain_view.h"
 #include "land/landscape.h"
+#include "land/weather.h"
+#include "land/weather_grid.h"
 
 namespace {
 
@@ -54,6 +56,18 @@ void name_render(const char* name, std::int32_t x, std::int32_t y, pixel_pen pen
   text_render(line, x, y, pen);
 }
 
+// The high-pressure stipple over the Map. It asks every weather cell for its pressure, so with
+// the weather missing each of the 16384 askings reports "Weather Unset" and nothing is marked.
+void weather_stipple_draw(const world& w, std::uint8_t* map) {
+  if (w.weather != nullptr) {
+    map_draw_weather_indexed(*w.weather, {map, ink_high_pressure});
+    return;
+  }
+  for (std::int32_t y = 0; y < static_cast<std::int32_t>(weather_side); ++y)
+    for (std::int32_t x = 0; x < static_cast<std::int32_t>(weather_side); ++x)
+      weather_pressure_at(w.report, nullptr, x, y);
+}
+
 // Waits for a flag another thread of the frame sets: spinning, as the wait is short, but on a
 // machine with more threads than cores letting the thread it waits for run.
 void flag_wait(const std::atomic<bool>& flag) {
@@ -82,10 +96,10 @@ constexpr std::uint32_t brain_rows = brain_cell_count / 32;
 //   - the Terrain reads the being marks from the finished Map and the stipple would cover
 //     marks, so the stipple waits for the round; it is the caller's, whose caches hold the Map
 //     it has just drawn, where another core's writes would only move the Map back and forth;
-//   - the brain's drawing is chosen before the round and again after it if the meters, drawn
-//     beside the brain, reported an error: the Brain view of the frame shows it, as when the
-//     meters come first.
-// Alone, the caller draws the Map, the meters, the Terrain, the brain and the stipple in turn.
+//   - the brain's drawing is chosen before the round and again after the stipple if the meters,
+//     drawn beside the brain, or the stipple reported an error: the Brain view of the frame
+//     shows it, as when they come first.
+// Alone, the caller draws the Map, the meters, the Terrain, the stipple and the brain in turn.
 struct compose_work {
   const world* w;
   const view_buffers* views;
@@ -264,20 +278,23 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     job.beside_context = &c;
     job.timed = false;
     brain_workers_run(workers, job);
+    // The stipple reports when the weather is missing; the Brain window must see that too.
+    if (stipple) weather_stipple_draw(w, views.map);
   } else {
     map_picture_meters_draw(&c);
-    brain_drawing_choose(c, brain);
     terrain_picture_draw(c.picture, views.terrain, 0, static_cast<std::int32_t>(c.terrain_units));
+    if (stipple) weather_stipple_draw(w, views.map);
+    brain_drawing_choose(c, brain);
     if (c.brain == brain_drawing::being) {
       brain_changed_rows(w, static_cast<std::uint32_t>(s), c.rows);
       brain_cloud_draw(c.rows, view.tilt, view.spin, c.rate, pixel_pen_mono(views.brain));
     }
   }
-  // An error the meters reported takes the Brain window from a brain drawn beside them.
+  // An error the meters or the stipple reported takes the Brain window from a brain drawn
+  // beside them.
   if (brain && c.brain != brain_drawing::errors && w.report.errors.error_count != 0) {
     brain_drawing_choose(c, brain);
   }
-  if (stipple) map_draw_weather_indexed(*w.weather, {views.map, ink_high_pressure});
   if (c.brain == brain_drawing::errors) error_lines_draw(w.report.errors, views.brain);
   if (c.brain == brain_drawing::being) view.spin = (view.spin + 2) & 255;
 }

@@ -34,9 +34,10 @@ struct compose_clock {
 };
 
 // Redraws the views of `flags` (only the low four bits are read); weather_shown 1 draws the
-// high-pressure stipple on the Map. Advances view.spin by 2 when the brain is drawn. With
-// `workers`, their threads draw beside the caller (the same bytes on any number); none: the
-// caller alone. The workers must be idle, as between two cycles.
+// high-pressure stipple on the Map (with the weather missing, each of its cells reports
+// "Weather Unset" instead, before the Brain window is chosen). Advances view.spin by 2 when the
+// brain is drawn. With `workers`, their threads draw beside the caller (the same bytes on any
+// number); none: the caller alone. The workers must be idle, as between two cycles.
 void views_compose(const world& w, const view_buffers& views, brain_view_state& view,
                    compose_clock clock, std::uint8_t flags, std::uint8_t weather_shown,
                    brain_workers* workers = nullptr);
