@@ -262,9 +262,11 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     c.part_units = c.brain == brain_drawing::being ? brain_row_parts : 0;
     c.parts_left.store(c.part_units, std::memory_order_relaxed);
     const std::uint32_t units = c.part_units + c.terrain_units;
-    // Rough costs in tenths of a microsecond, as measured on a 22-being island; a part's
-    // share of the cloud included, since which part draws it is not known in advance. The
-    // caller's own work comes first: the meters, the Map and the Terrain's set-up.
+    // Rough weights of the units against each other, a part's share of the cloud included
+    // (which part draws it is not known in advance), and of the caller's own work before them
+    // (the Map, the Terrain's set-up and the meters): with 8 threads every thread gets two
+    // Terrain groups, the workers a part each besides, which measured best on 22-being
+    // islands.
     std::uint32_t costs[brain_units_most];
     for (std::uint32_t u = 0; u < units; ++u) costs[u] = u < c.part_units ? 25 : 95;
     std::uint8_t owners[brain_units_most];
