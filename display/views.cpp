@@ -265,7 +265,7 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     // Rough weights of the units against each other, a part's share of the cloud included
     // (which part draws it is not known in advance), and of the caller's own work before them
     // (the Map, the Terrain's set-up and the meters): with 8 threads every thread gets two
-    // Terrain groups, the workers a part each besides, which measured best on 22-being
+    // Terrain groups and the workers the parts besides, which measured best on 22-being
     // islands.
     std::uint32_t costs[brain_units_most];
     for (std::uint32_t u = 0; u < units; ++u) costs[u] = u < c.part_units ? 25 : 95;
