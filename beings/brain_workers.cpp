@@ -39,9 +39,10 @@ std::uint64_t clock_ns() {
 
 // Takes unit u for `generation` unless a thread of this or a later job has it.
 bool unit_claim(brain_workers& p, std::uint32_t u, std::uint32_t generation) {
-  std::uint32_t seen = p.claimed[u].load(std::memory_order_acquire);
+  std::atomic<std::uint32_t>& claim = p.claimed[u].generation;
+  std::uint32_t seen = claim.load(std::memory_order_acquire);
   while (static_cast<std::int32_t>(generation - seen) > 0) {
-    if (p.claimed[u].compare_exchange_weak(seen, generation, std::memory_order_acq_rel,
+    if (claim.compare_exchange_weak(seen, generation, std::memory_order_acq_rel,
                                            std::memory_order_acquire)) {
       return true;
     }
@@ -51,11 +52,14 @@ bool unit_claim(brain_workers& p, std::uint32_t u, std::uint32_t generation) {
 
 void unit_run(brain_workers& p, std::uint32_t u, std::uint32_t units, std::uint32_t participant) {
   const std::uint64_t start = clock_ns();
-  p.claim_ns[participant].store(start, std::memory_order_relaxed);
+  p.marks[participant].claim_ns.store(start, std::memory_order_relaxed);
   // The job stays as it is until this unit, claimed, is done.
   p.job.run(p.job.context, u);
   if (p.job.timed) p.unit_ns.store(clock_ns() - start, std::memory_order_relaxed);
-  if (p.units_done.fetch_add(1, std::memory_order_acq_rel) + 1 == units) {
+  // Sequentially consistent, against the caller's going to sleep: either it sees the count
+  // or this sees it asleep.
+  if (p.units_done.fetch_add(1, std::memory_order_seq_cst) + 1 == units &&
+      p.caller_asleep.load(std::memory_order_seq_cst) != 0) {
     p.units_done.notify_all();
   }
 }
@@ -65,42 +69,52 @@ void unit_run(brain_workers& p, std::uint32_t u, std::uint32_t units, std::uint3
 bool owner_late(const brain_workers& p, std::uint32_t owner, std::uint32_t generation,
                 std::uint64_t now) {
   if (owner == brain_owner_any) return true;
-  if (p.joined[owner].load(std::memory_order_acquire) != generation) {
+  const brain_participant_mark& mark = p.marks[owner];
+  if (mark.joined.load(std::memory_order_acquire) != generation) {
     return now - p.job_start_ns.load(std::memory_order_relaxed) > brain_owner_grace_ns;
   }
   const std::uint64_t usual = 2 * p.unit_ns.load(std::memory_order_relaxed);
   const std::uint64_t limit = usual > brain_owner_grace_ns ? usual : brain_owner_grace_ns;
-  return now - p.claim_ns[owner].load(std::memory_order_relaxed) > limit;
+  return now - mark.claim_ns.load(std::memory_order_relaxed) > limit;
 }
 
 // The units of the job of `generation`: this participant's own first, then those of late
-// owners, until every unit is claimed.
+// owners, until the job is done. No owner can be late within the grace after the job began,
+// so until then a participant with nothing of its own watches only the count of units done,
+// and leaves the claims to their owners' caches.
 void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participant) {
   const auto generation = static_cast<std::uint32_t>(current >> 32);
   const auto units = static_cast<std::uint32_t>(current);
-  p.claim_ns[participant].store(clock_ns(), std::memory_order_relaxed);
-  p.joined[participant].store(generation, std::memory_order_release);
+  brain_participant_mark& mark = p.marks[participant];
+  mark.claim_ns.store(clock_ns(), std::memory_order_relaxed);
+  mark.joined.store(generation, std::memory_order_release);
   for (std::uint32_t u = 0; u < units; ++u) {
     const std::uint8_t owner = p.owner[u].load(std::memory_order_relaxed);
     if ((owner == participant || owner == brain_owner_any) && unit_claim(p, u, generation)) {
       unit_run(p, u, units, participant);
     }
   }
+  const bool anyone = p.job.any_participant;
+  const std::uint64_t start = p.job_start_ns.load(std::memory_order_relaxed);
   for (std::uint32_t k = 1;; ++k) {
-    bool open = false;
-    std::uint64_t now = 0;
-    for (std::uint32_t u = 0; u < units; ++u) {
-      const std::uint32_t seen = p.claimed[u].load(std::memory_order_acquire);
-      if (static_cast<std::int32_t>(generation - seen) <= 0) continue;
-      open = true;
-      if (now == 0) now = clock_ns();
-      if (owner_late(p, p.owner[u].load(std::memory_order_relaxed), generation, now) &&
-          unit_claim(p, u, generation)) {
-        unit_run(p, u, units, participant);
-        now = 0;
+    // A later job means this one is done: its count of units done has started again.
+    if (p.units_done.load(std::memory_order_acquire) == units ||
+        static_cast<std::uint32_t>(p.current.load(std::memory_order_acquire) >> 32) != generation)
+      return;
+    const std::uint64_t now = anyone || k % 16 == 0 ? clock_ns() : 0;
+    if (anyone || (now != 0 && now - start > brain_owner_grace_ns)) {
+      bool open = false;
+      for (std::uint32_t u = 0; u < units; ++u) {
+        const std::uint32_t seen = p.claimed[u].generation.load(std::memory_order_acquire);
+        if (static_cast<std::int32_t>(generation - seen) <= 0) continue;
+        open = true;
+        if (owner_late(p, p.owner[u].load(std::memory_order_relaxed), generation, clock_ns()) &&
+            unit_claim(p, u, generation)) {
+          unit_run(p, u, units, participant);
+        }
       }
+      if (!open) return;
     }
-    if (!open) return;
     spin_pause();
     // On a machine with more threads than cores, let the owner we wait for run.
     if (k % 64 == 0) std::this_thread::yield();
@@ -113,12 +127,18 @@ void worker_main(brain_workers* p, std::uint32_t participant) {
     return static_cast<std::uint32_t>(p->current.load(std::memory_order_acquire) >> 32);
   };
   for (;;) {
-    spin_until([&] { return generation_of() != seen; });
-    std::uint64_t now = p->current.load(std::memory_order_acquire);
-    while (static_cast<std::uint32_t>(now >> 32) == seen) {
-      p->current.wait(now, std::memory_order_acquire);
-      now = p->current.load(std::memory_order_acquire);
+    if (!spin_until([&] { return generation_of() != seen; })) {
+      // Counted as asleep before the last look, so that a job stored after that look is
+      // followed by a wake-up.
+      p->sleepers.fetch_add(1, std::memory_order_seq_cst);
+      std::uint64_t now = p->current.load(std::memory_order_seq_cst);
+      while (static_cast<std::uint32_t>(now >> 32) == seen) {
+        p->current.wait(now, std::memory_order_acquire);
+        now = p->current.load(std::memory_order_acquire);
+      }
+      p->sleepers.fetch_sub(1, std::memory_order_relaxed);
     }
+    const std::uint64_t now = p->current.load(std::memory_order_acquire);
     seen = static_cast<std::uint32_t>(now >> 32);
     if (p->stopping.load(std::memory_order_acquire)) return;
     units_work(*p, now, participant);
@@ -184,15 +204,18 @@ void brain_workers_run(brain_workers* workers, const brain_job& job) {
   const auto generation =
       static_cast<std::uint32_t>(p.current.load(std::memory_order_relaxed) >> 32) + 1;
   const std::uint64_t current = std::uint64_t{generation} << 32 | job.units;
-  p.current.store(current, std::memory_order_release);
-  p.current.notify_all();
+  p.current.store(current, std::memory_order_seq_cst);
+  if (p.sleepers.load(std::memory_order_seq_cst) != 0) p.current.notify_all();
   if (job.beside != nullptr) job.beside(job.beside_context);
   units_work(p, current, 0);
 
-  spin_until([&] { return p.units_done.load(std::memory_order_acquire) == job.units; });
-  std::uint32_t done = p.units_done.load(std::memory_order_acquire);
-  while (done != job.units) {
-    p.units_done.wait(done, std::memory_order_acquire);
-    done = p.units_done.load(std::memory_order_acquire);
+  if (!spin_until([&] { return p.units_done.load(std::memory_order_acquire) == job.units; })) {
+    p.caller_asleep.store(1, std::memory_order_seq_cst);
+    std::uint32_t done = p.units_done.load(std::memory_order_seq_cst);
+    while (done != job.units) {
+      p.units_done.wait(done, std::memory_order_acquire);
+      done = p.units_done.load(std::memory_order_acquire);
+    }
+    p.caller_asleep.store(0, std::memory_order_relaxed);
   }
 }

@@ -53,22 +53,37 @@ struct brain_job {
   bool any_participant = false;
 };
 
+// A unit's claim, alone in its cache line: its owner claims it job after job without another
+// core's claims taking the line away.
+struct alignas(64) brain_unit_claim {
+  std::atomic<std::uint32_t> generation{0};  // of the job that took it
+};
+
+// What one participant writes as it works, alone in its cache line: its latest generation
+// joined, and when it last claimed a unit.
+struct alignas(64) brain_participant_mark {
+  std::atomic<std::uint32_t> joined{0};
+  std::atomic<std::uint64_t> claim_ns{0};
+};
+
 struct brain_workers {
   brain_kernel_kind kernel;  // the code that steps the brains
   std::uint32_t threads;     // worker threads running beside the caller
   std::thread pool[brain_threads_most - 1];
   // generation << 32 | units of the current job; the generation moves on for every job and to
   // stop.
-  std::atomic<std::uint64_t> current{0};
-  std::atomic<std::uint32_t> claimed[brain_units_most] = {};  // the generation that took it
-  std::atomic<std::uint8_t> owner[brain_units_most] = {};     // of the current job's units
-  std::atomic<std::uint64_t> job_start_ns{0};                 // when the current job began
-  // Each participant's latest generation joined, and when it last claimed a unit.
-  std::atomic<std::uint32_t> joined[brain_threads_most] = {};
-  std::atomic<std::uint64_t> claim_ns[brain_threads_most] = {};
-  std::atomic<std::uint64_t> unit_ns{0};  // how long the latest unit took
-  std::atomic<std::uint32_t> units_done{0};
+  alignas(64) std::atomic<std::uint64_t> current{0};
+  std::atomic<std::uint64_t> job_start_ns{0};  // when the current job began
+  alignas(64) std::atomic<std::uint8_t> owner[brain_units_most] = {};  // of the job's units
+  brain_unit_claim claimed[brain_units_most];
+  brain_participant_mark marks[brain_threads_most];
+  alignas(64) std::atomic<std::uint64_t> unit_ns{0};  // how long the latest unit took
+  alignas(64) std::atomic<std::uint32_t> units_done{0};
   std::atomic<bool> stopping{false};
+  // Threads asleep on `current` (the workers) or on `units_done` (the caller): a wake-up costs
+  // a call into the system, made only when someone sleeps.
+  alignas(64) std::atomic<std::uint32_t> sleepers{0};
+  std::atomic<std::uint32_t> caller_asleep{0};
   brain_job job{};  // stays as it is until every unit of it is done
 };
 

@@ -345,6 +345,27 @@ TEST(BrainThreads, OneThreadStartsNoWorkerAndEveryUnitRunsOnce) {
   }
 }
 
+TEST(BrainThreads, WorkersAndCallerAsleepAreWokenForEveryJob) {
+  // Jobs far apart, so the workers have gone to sleep before each, and units long enough that
+  // the caller goes to sleep waiting for them: a wake-up lost on either side hangs the job.
+  brain_workers* workers = brain_workers_start(4);
+  ASSERT_NE(workers, nullptr);
+  struct counts {
+    std::atomic<std::uint32_t> runs[8] = {};
+  } c;
+  for (std::uint32_t job = 0; job < 12; ++job) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(job % 2 == 0 ? 3 : 0));
+    brain_job slow = {[](void* context, std::uint32_t unit) {
+                        if (unit % 4 == 3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                        static_cast<counts*>(context)->runs[unit].fetch_add(1);
+                      },
+                      &c, 8};
+    brain_workers_run(workers, slow);
+    for (std::uint32_t u = 0; u < 8; ++u) ASSERT_EQ(c.runs[u].load(), job + 1) << "unit " << u;
+  }
+  brain_workers_stop(workers);
+}
+
 TEST(BrainThreads, JobsForAnyParticipantAmongOwnedOnesRunEveryUnitOnce) {
   // Every third job's units go to whoever comes first; the jobs after it have owners again.
   brain_workers* workers = brain_workers_start(5);
