@@ -12,10 +12,6 @@
 
 namespace {
 
-void dot(indexed_ink& ink, std::int32_t x, std::int32_t y) {
-  pixel_draw_indexed(x & 255, y & 255, &ink);
-}
-
 // The speech dots of octant m (0 east, growing clockwise); each dot serves two octants.
 struct speech_dot {
   std::int32_t along_x;  // multiples of the marker distance d
@@ -306,30 +302,56 @@ void map_draw_weather_indexed(const weather_grid& weather, const indexed_ink& in
   map_draw_weather_rows(weather, ink, 0, 128);
 }
 
-void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
-                    indexed_ink& ink) {
+namespace {
+
+// Being `index`'s marks through `put` (x, y, index), in the order the Map gets them; whether
+// it speaks (and so has marks in ink_speech).
+template <typename putter>
+bool being_marks_each(const world& w, std::uint32_t index, std::uint32_t frame_time,
+                      std::uint8_t ink, putter put) {
   const being& b = w.beings[index];
   const std::int32_t bx = b.location_x / 64;
   const std::int32_t by = b.location_y / 64;
   std::int32_t d = 3 + static_cast<std::int32_t>((frame_time >> 4) & 3);
   for (std::int32_t dy = -1; dy <= 1; ++dy)
-    for (std::int32_t dx = -1; dx <= 1; ++dx) dot(ink, bx + dx, by + dy);
+    for (std::int32_t dx = -1; dx <= 1; ++dx) put(bx + dx, by + dy, ink);
   if (static_cast<std::int32_t>(index) == w.selected_being) {
     for (std::int32_t k = -1; k <= 1; ++k) {
-      dot(ink, bx + k, by - 2);
-      dot(ink, bx + k, by + 2);
-      dot(ink, bx - 2, by + k);
-      dot(ink, bx + 2, by + k);
+      put(bx + k, by - 2, ink);
+      put(bx + k, by + 2, ink);
+      put(bx - 2, by + k, ink);
+      put(bx + 2, by + k, ink);
     }
     d += 1;
   }
-  if (being_awake(w, index) == 0 || b.speak == 0) return;
+  if (being_awake(w, index) == 0 || b.speak == 0) return false;
   const std::uint32_t octant = (((static_cast<std::uint32_t>(b.facing) >> 2) + 4) & 63) >> 3;
-  ink.index = ink_speech;
   for (const speech_dot& s : speech_dots) {
     if (octant != s.first_octant && octant != ((s.first_octant + 1u) & 7)) continue;
-    dot(ink, bx + s.along_x * d + s.side_x, by + s.along_y * d + s.side_y);
+    put(bx + s.along_x * d + s.side_x, by + s.along_y * d + s.side_y, ink_speech);
   }
+  return true;
+}
+
+}  // namespace
+
+void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
+                    indexed_ink& ink) {
+  std::uint8_t* buffer = ink.buffer;
+  const bool spoke = being_marks_each(
+      w, index, frame_time, ink.index, [buffer](std::int32_t x, std::int32_t y, std::uint8_t index) {
+        buffer[(static_cast<std::uint32_t>(x) & 255) + 256 * (static_cast<std::uint32_t>(y) & 255)] =
+            index;
+      });
+  if (spoke) ink.index = ink_speech;
+}
+
+void map_mark_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
+                    std::uint8_t ink, map_marks& marks) {
+  being_marks_each(w, index, frame_time, ink,
+                   [&marks](std::int32_t x, std::int32_t y, std::uint8_t index) {
+                     map_marks_put(marks, x, y, index);
+                   });
 }
 
 void map_draw_weather(const weather_grid& weather, pixel_pen pen) {

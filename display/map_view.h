@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "beings/world_record.h"
+#include "display/map_marks.h"
 #include "display/pixel.h"
 #include "land/weather_grid.h"
 
@@ -23,6 +24,10 @@ constexpr std::uint8_t ink_high_pressure = 220;
 // to ink_speech and leave it so.
 void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
                     indexed_ink& ink);
+
+// The same marks in the same indices, the body's and the ring's in `ink`, into `marks`.
+void map_mark_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
+                    std::uint8_t ink, map_marks& marks);
 
 // The high-pressure stipple with the pen's ink: weather cell (x, y) covers pixels 2x..2x+1,
 // 2y..2y+1; above 32768 it marks (2x + 1, 2y + 1), above 98304 (2x, 2y) as well.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <thread>
 
 #include "core/fixed_math.h"
 #include "core/processor.h"
@@ -29,8 +30,30 @@ std::uint32_t cell_offset(std::int32_t x, std::int32_t y) {
   return (static_cast<std::uint32_t>(x) & 255) + 256 * (static_cast<std::uint32_t>(y) & 255);
 }
 
-inline void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const std::uint8_t* map,
-                       std::int32_t cx, std::int32_t cy) {
+// The map's value at byte o, as far as marks go: the map's own, or else the mark kept apart
+// over the topography.
+// Waits for the marks' inks, when they are still coming: briefly, as the thread that inks them
+// is already at it, but letting it run on a machine with more threads than cores.
+void marks_inked_wait(const std::atomic<bool>* inked) {
+  if (inked == nullptr) return;
+  for (std::uint32_t k = 1; !inked->load(std::memory_order_acquire); ++k) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    if (k % 64 == 0) std::this_thread::yield();
+  }
+}
+
+inline std::int32_t map_value(const terrain_picture& p, std::uint32_t o) {
+  if (p.map != nullptr) return p.map[o];
+  const std::uint8_t mark = map_mark_at(*p.marks, static_cast<std::int32_t>(o & 255),
+                                        static_cast<std::int32_t>(o >> 8));
+  return mark != 0 ? mark : p.topography[o];
+}
+
+inline void cell_fetch(terrain_cell& cell, const terrain_picture& p, std::int32_t cx,
+                       std::int32_t cy) {
+  const std::uint8_t* topography = p.topography;
   const std::uint32_t o00 = cell_offset(cx, cy);
   const std::uint32_t o10 = cell_offset(cx + 1, cy);
   const std::uint32_t o01 = cell_offset(cx, cy + 1);
@@ -47,11 +70,14 @@ inline void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const
   cell.gxy = z11 - z10 - z01 + z00;
   // The last corner of the three in this order that holds a mark wins over the cell's own
   // value below 253.
-  std::int32_t k = map[o00];
+  std::int32_t k = map_value(p, o00);
   if (k < 253) {
-    if (map[o10] >= 253) k = map[o10];
-    if (map[o01] >= 253) k = map[o01];
-    if (map[o11] >= 253) k = map[o11];
+    const std::int32_t k10 = map_value(p, o10);
+    const std::int32_t k01 = map_value(p, o01);
+    const std::int32_t k11 = map_value(p, o11);
+    if (k10 >= 253) k = k10;
+    if (k01 >= 253) k = k01;
+    if (k11 >= 253) k = k11;
   }
   cell.colour = k >= 253 ? k : 0;
 }
@@ -60,8 +86,7 @@ inline void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const
 // Kept out of line: inlined into the dispatch it compiles about 15 % slower.
 [[gnu::noinline]] void terrain_draw_portable(std::uint8_t* terrain, const terrain_picture& p,
                                              std::int32_t first_column, std::int32_t end_column) {
-  const std::uint8_t* topography = p.topography;
-  const std::uint8_t* map = p.map;
+  if (p.map == nullptr) marks_inked_wait(p.inked);
   const std::int32_t sa = p.sa;
   const std::int32_t sb = p.sb;
   const std::int32_t bx = p.bx;
@@ -77,7 +102,7 @@ inline void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const
     std::int32_t ua = c * sa + 464 * sb;
     std::int32_t ub = -c * sb + 464 * sa;
     terrain_cell cell;
-    cell_fetch(cell, topography, map, (bx + (ua >> 11)) & 255, (by + (ub >> 11)) & 255);
+    cell_fetch(cell, p, (bx + (ua >> 11)) & 255, (by + (ub >> 11)) & 255);
     std::int32_t fx = (ua >> 8) & 7;
     std::int32_t fy = (ub >> 8) & 7;
     while (o >= 0) {
@@ -110,7 +135,7 @@ inline void cell_fetch(terrain_cell& cell, const std::uint8_t* topography, const
       fy = (ub >> 8) & 7;
       const std::int32_t cx = (bx + (ua >> 11)) & 255;
       const std::int32_t cy = (by + (ub >> 11)) & 255;
-      if (cx != cell.x || cy != cell.y) cell_fetch(cell, topography, map, cx, cy);
+      if (cx != cell.x || cy != cell.y) cell_fetch(cell, p, cx, cy);
     }
   }
 }
@@ -239,13 +264,13 @@ alignas(16) constexpr std::uint8_t pair_second_colour[4][16] = {
 
 // Bit x of row y set where the map's square of 4 x 4 cells (x, y), or the square east, south
 // or south-east of it, holds a mark: all a 4 x 4 block of cells from one of the square's cells
-// can reach.
-void squares_marked(std::uint64_t* rows, const std::uint8_t* map) {
+// can reach. The map's values are `bytes` with `marks` over them, where there are any.
+void squares_marked(std::uint64_t* rows, const std::uint8_t* bytes, const map_marks* marks) {
   const __m256i two = _mm256_set1_epi8(2);
   const __m256i top = _mm256_set1_epi8(-1);
   std::uint64_t own[64];
   for (std::int32_t square_row = 0; square_row < 64; ++square_row) {
-    const std::uint8_t* cells = map + 256 * 4 * square_row;
+    const std::uint8_t* cells = bytes + 256 * 4 * square_row;
     std::uint64_t bits = 0;
     for (std::int32_t n = 0; n < 8; ++n) {
       // The highest of 4 rows; 253 and more saturate to 255 when 2 is added.
@@ -260,6 +285,9 @@ void squares_marked(std::uint64_t* rows, const std::uint8_t* map) {
       bits |= (~none & 255u) << (8 * n);
     }
     own[square_row] = bits;
+  }
+  if (marks != nullptr) {
+    for (std::int32_t y = 0; y < 64; ++y) own[y] |= marks->squares[y];
   }
   for (std::int32_t y = 0; y < 64; ++y) {
     const std::uint64_t both = own[y] | own[(y + 1) & 63];
@@ -332,12 +360,62 @@ std::int32_t stretch_highest(const terrain_picture& p, std::int32_t ua, std::int
                            static_cast<std::uint32_t>(y_high - y_low + 2));
 }
 
+// What a group's march keeps for the whole of it. Lane 0's position (ua, ub) is kept as
+// ca = ua + 2048 (bx + low_a) and cb = ub + 2048 (by + low_b): the cell of the block's first
+// corner is then ca / 2048, and lane l lies (side_a, side_b) from its low eleven bits.
+struct group_march {
+  const std::uint8_t* topography;
+  const std::uint8_t* map;  // none: `marks` over the topography
+  const map_marks* marks;
+  const std::atomic<bool>* inked;  // see terrain_picture
+  const std::uint64_t* marked;
+  __m256i side_a;  // l sa - 2048 low_a
+  __m256i side_b;  // -l sb - 2048 low_b
+};
+
+// Row r of the marks of square (x, y), as four bytes, 0 where none.
+[[gnu::always_inline]] inline std::uint32_t patch_row(const map_marks& marks, std::uint32_t x,
+                                                      std::uint32_t y, std::uint32_t r) {
+  if (!map_square_marked(marks, x, y)) return 0;
+  std::uint32_t row;
+  std::memcpy(&row, marks.patch[marks.square_patch[x + 64 * y]] + 4 * r, 4);
+  return row;
+}
+
+// The map's 4 x 4 cells from (x, y) as the marks kept apart give them: the topography's, with
+// the marks of the squares the block touches over it.
+__m128i marks_block_load(const group_march& g, std::uint32_t x, std::uint32_t y) {
+  const __m128i heights = block_load(g.topography, x, y);
+  const map_marks& marks = *g.marks;
+  const std::uint32_t west = x >> 2;
+  const std::uint32_t east = (west + 1) & 63;
+  const std::uint32_t north = y >> 2;
+  const std::uint32_t south = (north + 1) & 63;
+  const std::uint64_t columns =
+      (std::uint64_t{1} << west) | (std::uint64_t{1} << (((x + 3) & 255) >> 2));
+  if (((marks.squares[north] | marks.squares[((y + 3) & 255) >> 2]) & columns) == 0)
+    return heights;
+  marks_inked_wait(g.inked);
+  // Each row of the block from the rows of the two squares it straddles, side by side.
+  alignas(16) std::uint32_t rows[4];
+  for (std::uint32_t r = 0; r < 4; ++r) {
+    const std::uint32_t at = (y & 3) + r;
+    const std::uint32_t square_y = at < 4 ? north : south;
+    const std::uint64_t both =
+        patch_row(marks, west, square_y, at & 3) |
+        (std::uint64_t{patch_row(marks, east, square_y, at & 3)} << 32);
+    rows[r] = static_cast<std::uint32_t>(both >> (8 * (x & 3)));
+  }
+  const __m128i over = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
+  return _mm_blendv_epi8(over, heights, _mm_cmpeq_epi8(over, _mm_setzero_si128()));
+}
+
 // The colours of lanes whose cells `at` in the block from (ox, oy) hold or touch a mark, the
 // heights `h` elsewhere. Out of line: it is seldom needed and would crowd the registers of the
 // march.
-[[gnu::noinline]] __m256i lanes_mark(const std::uint8_t* map, std::uint32_t ox, std::uint32_t oy,
+[[gnu::noinline]] __m256i lanes_mark(const group_march& g, std::uint32_t ox, std::uint32_t oy,
                                      __m256i at, __m256i h) {
-  const __m128i marks = block_load(map, ox, oy);
+  const __m128i marks = g.map != nullptr ? block_load(g.map, ox, oy) : marks_block_load(g, ox, oy);
   if (_mm_movemask_epi8(
           _mm_cmpeq_epi8(_mm_max_epu8(marks, _mm_set1_epi8(static_cast<char>(253))), marks)) == 0)
     return h;
@@ -356,16 +434,6 @@ std::int32_t stretch_highest(const terrain_picture& p, std::int32_t ua, std::int
   return _mm256_blendv_epi8(h, mark, marks_of(mark));
 }
 
-// What a group's march keeps for the whole of it. Lane 0's position (ua, ub) is kept as
-// ca = ua + 2048 (bx + low_a) and cb = ub + 2048 (by + low_b): the cell of the block's first
-// corner is then ca / 2048, and lane l lies (side_a, side_b) from its low eleven bits.
-struct group_march {
-  const std::uint8_t* topography;
-  const std::uint8_t* map;
-  const std::uint64_t* marked;
-  __m256i side_a;  // l sa - 2048 low_a
-  __m256i side_b;  // -l sb - 2048 low_b
-};
 
 // The 16 lanes' heights at one step, and their colours: the height or the mark of the cell.
 [[gnu::always_inline]] inline void lanes_sample(const group_march& g, std::int32_t ca,
@@ -396,7 +464,7 @@ struct group_march {
                         6);
   colour = h;
   // The map is only read where a mark may be: most of it is another thread's, just drawn.
-  if (((g.marked[oy >> 2] >> (ox >> 2)) & 1) != 0) colour = lanes_mark(g.map, ox, oy, at, h);
+  if (((g.marked[oy >> 2] >> (ox >> 2)) & 1) != 0) colour = lanes_mark(g, ox, oy, at, h);
 }
 
 // The 16 columns from x0, marched in lock-step into `columns` and turned into the rows of
@@ -432,7 +500,7 @@ void group_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32
   const std::int32_t low_a = sa >= 0 ? 0 : -2;
   const std::int32_t low_b = -sb >= 0 ? 0 : -2;
   const group_march g = {
-      p.topography, p.map, p.marked,
+      p.topography, p.map, p.marks, p.inked, p.marked,
       _mm256_add_epi16(_mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(sa))),
                        _mm256_set1_epi16(static_cast<short>(-2048 * low_a))),
       _mm256_add_epi16(_mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(-sb))),
@@ -563,19 +631,45 @@ bool terrain_kernel_runs(terrain_kernel kind) {
   return false;
 }
 
-void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
-                           const std::uint8_t* topography, const std::uint8_t* map,
-                           std::uint8_t facing, std::int32_t bx, std::int32_t by) {
+namespace {
+
+// What a picture shares but its marks: the kernel, the viewer and the heading.
+void terrain_picture_begin_view(terrain_picture& picture, terrain_kernel kind,
+                                const std::uint8_t* topography, std::uint8_t facing,
+                                std::int32_t bx, std::int32_t by) {
   picture.kind = terrain_kernel_runs(kind) ? kind : terrain_kernel::portable;
   picture.topography = topography;
-  picture.map = map;
   picture.sa = sine_table[(facing + 128) & 255] / 105;
   picture.sb = sine_table[(facing + 192) & 255] / 105;
   picture.bx = bx & 255;
   picture.by = by & 255;
   picture.h0 = std::max<std::int32_t>(topography[cell_offset(bx, by)], 128);
+}
+
+}  // namespace
+
+void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
+                           const std::uint8_t* topography, const std::uint8_t* map,
+                           std::uint8_t facing, std::int32_t bx, std::int32_t by) {
+  terrain_picture_begin_view(picture, kind, topography, facing, bx, by);
+  picture.map = map;
+  picture.marks = nullptr;
+  picture.inked = nullptr;
 #if defined(VELDMOOR_TERRAIN_AVX2)
-  if (picture.kind == terrain_kernel::avx2) squares_marked(picture.marked, map);
+  if (picture.kind == terrain_kernel::avx2) squares_marked(picture.marked, map, nullptr);
+#endif
+}
+
+void terrain_picture_begin_marks(terrain_picture& picture, terrain_kernel kind,
+                                 const std::uint8_t* topography, const map_marks& marks,
+                                 const std::atomic<bool>* inked, std::uint8_t facing,
+                                 std::int32_t bx, std::int32_t by) {
+  terrain_picture_begin_view(picture, kind, topography, facing, bx, by);
+  picture.map = nullptr;
+  picture.marks = &marks;
+  picture.inked = inked;
+#if defined(VELDMOOR_TERRAIN_AVX2)
+  if (picture.kind == terrain_kernel::avx2) squares_marked(picture.marked, topography, &marks);
 #endif
 }
 

@@ -11,7 +11,10 @@
 //     the processor runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+
+#include "display/map_marks.h"
 
 // Which code draws: portable runs anywhere, avx2 only where the processor has it.
 enum class terrain_kernel : std::uint8_t { portable = 0, avx2 = 1 };
@@ -29,7 +32,11 @@ constexpr std::int32_t terrain_groups = 256 / terrain_group_columns;
 struct terrain_picture {
   terrain_kernel kind;  // one the processor runs
   const std::uint8_t* topography;
-  const std::uint8_t* map;
+  const std::uint8_t* map;  // none: the map's marks are `marks` over the topography
+  const map_marks* marks;
+  // With `marks`: none when their inks are final, else the flag another thread sets once it
+  // has inked them (the squares that hold marks are final from the start).
+  const std::atomic<bool>* inked;
   std::int32_t sa, sb;  // the heading's components, scaled by 256 and negated
   std::int32_t bx, by;  // the viewer's cell, 0..255
   std::int32_t h0;      // the eye's ground, at least the sea level
@@ -44,6 +51,15 @@ struct terrain_picture {
 void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
                            const std::uint8_t* topography, const std::uint8_t* map,
                            std::uint8_t facing, std::int32_t bx, std::int32_t by);
+
+// The same for a map not drawn yet, or drawn over after: its marks are `marks`, and every
+// other cell holds the topography's value. Both must not change until the drawing is done,
+// but for the inks of the marks while `inked` (none: they are final) is still clear: the
+// drawing reads no mark before it is set.
+void terrain_picture_begin_marks(terrain_picture& picture, terrain_kernel kind,
+                                 const std::uint8_t* topography, const map_marks& marks,
+                                 const std::atomic<bool>* inked, std::uint8_t facing,
+                                 std::int32_t bx, std::int32_t by);
 
 // Overwrites the columns of groups first_group .. first_group + groups - 1 (clipped to
 // 0 .. terrain_groups - 1) of `terrain`, exactly as terrain_draw draws them.

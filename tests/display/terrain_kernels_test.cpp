@@ -1,10 +1,13 @@
 // The Terrain view's lock-step AVX2 code against its portable one (the view as first drawn, a ray
 // at a time), byte for byte: every facing, viewers at the map's wrap edges, on peaks and in the
-// sea, being marks in every corner of a cell, heights of 253 and more, and real islands.
+// sea, being marks in every corner of a cell, heights of 253 and more, and real islands; and
+// each code with the map's marks kept apart from it over the topography.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +85,27 @@ void expect_same(const relief& r, std::uint8_t facing, std::int32_t bx, std::int
   std::vector<std::uint8_t> chosen(65536, 5);
   terrain_draw(chosen.data(), r.heights.data(), r.map.data(), facing, bx, by);
   EXPECT_EQ(chosen, expected) << what << " facing " << static_cast<int>(facing);
+
+  // The marks apart: every cell where the map differs from the heights, in a shuffled order
+  // of cells (each cell once, so the order cannot matter), the inks already final.
+  auto marks = std::make_unique<map_marks>();
+  map_marks_clear(*marks);
+  for (std::uint32_t n = 0; n < 65536; ++n) {
+    const std::uint32_t cell = (n * 40503u + static_cast<std::uint32_t>(facing)) & 65535;
+    if (r.map[cell] != r.heights[cell])
+      map_marks_put(*marks, static_cast<std::int32_t>(cell & 255),
+                    static_cast<std::int32_t>(cell >> 8), r.map[cell]);
+  }
+  const std::atomic<bool> inked{true};
+  for (terrain_kernel kind : {terrain_kernel::portable, terrain_kernel::avx2}) {
+    terrain_picture picture;
+    terrain_picture_begin_marks(picture, kind, r.heights.data(), *marks,
+                                kind == terrain_kernel::avx2 ? &inked : nullptr, facing, bx, by);
+    std::vector<std::uint8_t> apart(65536, 3);
+    terrain_picture_draw(picture, apart.data(), 0, terrain_groups);
+    EXPECT_EQ(apart, expected) << what << " facing " << static_cast<int>(facing)
+                               << ", marks apart, kernel " << static_cast<int>(kind);
+  }
 }
 
 TEST(terrain_kernels, EveryFacingMatchesTheFirstDrawer) {
