@@ -21,17 +21,22 @@
 
 namespace {
 
-// The Map's land and beings: the heights, then every being in slot order, in the colour of
-// whether the selected being sees it.
-void map_beings_draw(const world& w, const view_buffers& views, std::uint32_t frame_time) {
-  const std::int32_t s = w.selected_being;
+// The ink of being i's marks: whether the selected being sees it.
+std::uint8_t being_ink(const world& w, std::uint32_t i) {
+  const being& b = w.beings[i];
+  const auto s = static_cast<std::uint32_t>(w.selected_being);
+  return static_cast<std::uint8_t>(ink_being_unseen +
+                                   line_of_sight(w, s, b.location_x, b.location_y));
+}
+
+// The Map's land and beings: the heights, then every being in slot order, in its ink (`inks`
+// as being_ink gives them, or none to work them out here).
+void map_beings_draw(const world& w, const view_buffers& views, std::uint32_t frame_time,
+                     const std::uint8_t* inks) {
   bytes_copy(landscape_topography(*w.land), views.map, indexed_image_bytes);
   indexed_ink ink = {views.map, ink_being_seen};
   for (std::uint32_t i = 0; i < w.number_beings; ++i) {
-    const being& b = w.beings[i];
-    const std::int32_t seen =
-        line_of_sight(w, static_cast<std::uint32_t>(s), b.location_x, b.location_y);
-    ink.index = static_cast<std::uint8_t>(ink_being_unseen + seen);
+    ink.index = inks != nullptr ? inks[i] : being_ink(w, i);
     map_draw_being(w, i, frame_time, ink);
   }
 }
@@ -88,17 +93,17 @@ constexpr std::uint32_t brain_row_parts = 8;
 constexpr std::uint32_t brain_rows = brain_cell_count / 32;
 
 // One frame's drawing. With threads to share it, one round of units that each write bytes of
-// their own, on the workers and the caller, then the weather stipple on the caller:
-//   - the caller first draws the Map's land and beings and sets the Terrain up, then the
-//     meters; meanwhile the workers read the brain's changed cells in parts, and whichever
-//     finishes the last part draws the brain's cloud while the others go on to the Terrain's
-//     groups of columns, which wait for the Map;
-//   - the Terrain reads the being marks from the finished Map and the stipple would cover
-//     marks, so the stipple waits for the round; it is the caller's, whose caches hold the Map
-//     it has just drawn, where another core's writes would only move the Map back and forth;
-//   - the brain's drawing is chosen before the round and again after the stipple if the meters,
-//     drawn beside the brain, or the stipple reported an error: the Brain view of the frame
-//     shows it, as when they come first.
+// their own, on the workers and the caller:
+//   - the caller first marks where the beings lie, apart from the Map, and sets the Terrain
+//     up on those marks and the topography, then draws the Map's land and beings, the meters
+//     and the weather stipple; meanwhile the workers read the brain's changed cells in parts,
+//     and whichever finishes the last part draws the brain's cloud while the others go on to
+//     the Terrain's groups of columns, which wait only for the marks;
+//   - so the Terrain never reads the Map, and the stipple can cover the Map's marks while the
+//     Terrain is drawn;
+//   - the brain's drawing is chosen before the round and again after it if the meters or the
+//     stipple, drawn beside the brain, reported an error: the Brain view of the frame shows
+//     it, as when they come first.
 // Alone, the caller draws the Map, the meters, the Terrain, the stipple and the brain in turn.
 struct compose_work {
   const world* w;
@@ -113,45 +118,72 @@ struct compose_work {
   bool terrain;                 // the Terrain to draw
   std::uint32_t part_units;     // 0 or brain_row_parts
   std::uint32_t terrain_units;  // 0 or terrain_groups
+  bool stipple;                 // the weather stipple to draw
   std::atomic<std::uint32_t> parts_left;
-  std::atomic<bool> map_ready;  // the Map and the Terrain's picture are set up
+  std::atomic<bool> marks_ready;  // the Terrain's picture is set up
+  std::atomic<bool> marks_inked;  // and the marks have their inks
   terrain_picture picture;
   std::uint32_t rows[brain_rows];
+  std::uint8_t inks[being_slots_most];
+  map_marks marks;
 };
 
-// The caller's work beside the brain's parts: the Map's land and beings and what the Terrain's
-// columns share, which they wait for, then the meters.
-void map_picture_meters_draw(void* context) {
+// The meters, on an erased buffer, when they are to be drawn.
+void meters_draw_erased(const compose_work& c) {
+  if (!c.meters) return;
+  bytes_erase(c.views->meters, meters_image_bytes);
+  meters_draw(*c.w, c.views->meters);
+}
+
+// The caller's work beside the units: the beings' marks and what the Terrain's columns share,
+// which they wait for, then the Map, the meters and the stipple (in the order the caller
+// alone draws them, so that their reports come in the same order).
+void marks_map_meters_draw(void* context) {
   compose_work& c = *static_cast<compose_work*>(context);
   const world& w = *c.w;
-  if (c.map_beings) map_beings_draw(w, *c.views, c.frame_time);
+  // Where the marks lie comes first and costs little; which ink each being's takes needs a
+  // line of sight each, which the Terrain reads only where it meets a mark.
   if (c.terrain) {
+    map_marks_clear(c.marks);
+    for (std::uint32_t i = 0; i < w.number_beings; ++i)
+      map_mark_being(w, i, c.frame_time, ink_being_seen, c.marks);
     const being& b = w.beings[c.selected];
-    terrain_picture_begin(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
-                          c.views->map, b.facing, b.location_x / 64, b.location_y / 64);
+    terrain_picture_begin_marks(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
+                                c.marks, &c.marks_inked, b.facing, b.location_x / 64,
+                                b.location_y / 64);
   }
-  c.map_ready.store(true, std::memory_order_release);
-  if (c.meters) {
-    bytes_erase(c.views->meters, meters_image_bytes);
-    meters_draw(w, c.views->meters);
+  c.marks_ready.store(true, std::memory_order_release);
+  if (c.map_beings) {
+    for (std::uint32_t i = 0; i < w.number_beings; ++i) c.inks[i] = being_ink(w, i);
   }
+  if (c.terrain) {
+    // The same cells in the same order: every mark gets its own ink, and no square changes.
+    for (std::uint32_t i = 0; i < w.number_beings; ++i)
+      map_mark_being(w, i, c.frame_time, c.inks[i], c.marks);
+  }
+  c.marks_inked.store(true, std::memory_order_release);
+  if (c.map_beings) map_beings_draw(w, *c.views, c.frame_time, c.inks);
+  meters_draw_erased(c);
+  if (c.stipple) weather_stipple_draw(w, c.views->map);
 }
 
 // What the Brain window shows, from the errors reported so far: the error list while there is
 // one (which takes down the about text), else the selected brain unless the about text is up;
-// the view is erased for either.
-void brain_drawing_choose(compose_work& c, bool brain) {
+// the view is erased for either, but for a brain when `erase_brain` is false (its drawer erases
+// it, so that the view's bytes are written on one core only).
+void brain_drawing_choose(compose_work& c, bool brain, bool erase_brain = true) {
   brain_view_state& view = *c.view;
   c.brain = brain_drawing::none;
   if (!brain) return;
   const std::int32_t errors = c.w->report.errors.error_count;
   if (errors != 0) view.about_shown = 0;
-  if (view.about_shown == 0) bytes_erase(c.views->brain, brain_image_bytes);
   if (errors != 0) {
     c.brain = brain_drawing::errors;
   } else if (c.selected != -1 && view.about_shown == 0) {
     c.brain = brain_drawing::being;
   }
+  if (view.about_shown == 0 && (erase_brain || c.brain != brain_drawing::being))
+    bytes_erase(c.views->brain, brain_image_bytes);
 }
 
 void compose_unit(void* context, std::uint32_t unit) {
@@ -162,11 +194,12 @@ void compose_unit(void* context, std::uint32_t unit) {
                             unit * part_rows, part_rows, c.rows);
     // The last part's thread sees every other part's rows.
     if (c.parts_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      bytes_erase(c.views->brain, brain_image_bytes);
       brain_cloud_draw(c.rows, c.view->tilt, c.view->spin, c.rate, pixel_pen_mono(c.views->brain));
     }
   } else {
     // The caller sets the picture up beside the parts, so a thread with no part waits a little.
-    flag_wait(c.map_ready);
+    flag_wait(c.marks_ready);
     terrain_picture_draw(c.picture, c.views->terrain,
                          static_cast<std::int32_t>(unit - c.part_units), 1);
   }
@@ -250,15 +283,16 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   c.map_beings = map_or_terrain && s != -1;
   c.terrain = (flags & refresh_terrain) != 0 && s != -1;
   c.terrain_units = c.terrain ? static_cast<std::uint32_t>(terrain_groups) : 0;
-  c.map_ready.store(false, std::memory_order_relaxed);
-  const bool stipple = weather_shown == 1 && map_or_terrain;
+  c.marks_ready.store(false, std::memory_order_relaxed);
+  c.marks_inked.store(false, std::memory_order_relaxed);
+  c.stipple = weather_shown == 1 && map_or_terrain;
   const bool brain = (flags & refresh_brain) != 0;
   if ((flags & refresh_terrain) != 0 && s == -1) bytes_erase(views.terrain, indexed_image_bytes);
 
-  if (brain_workers_threads(workers) > 1) {
+  if (brain_workers_threads(workers) > 1 && w.number_beings <= being_slots_most) {
     // The brain's parts start with the round, so its drawing is chosen before the meters are
     // drawn beside them, and chosen again below if they report an error.
-    brain_drawing_choose(c, brain);
+    brain_drawing_choose(c, brain, false);
     c.part_units = c.brain == brain_drawing::being ? brain_row_parts : 0;
     c.parts_left.store(c.part_units, std::memory_order_relaxed);
     const std::uint32_t units = c.part_units + c.terrain_units;
@@ -270,22 +304,27 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     std::uint32_t costs[brain_units_most];
     for (std::uint32_t u = 0; u < units; ++u) costs[u] = u < c.part_units ? 25 : 95;
     std::uint8_t owners[brain_units_most];
-    owners_plan(owners, costs, units, c.part_units, 70, brain_workers_threads(workers));
+    owners_plan(owners, costs, units, c.part_units, 230, brain_workers_threads(workers));
     brain_job job;
     job.run = compose_unit;
     job.context = &c;
     job.units = units;
     job.owners = owners;
-    job.beside = map_picture_meters_draw;
+    job.beside = marks_map_meters_draw;
     job.beside_context = &c;
     job.timed = false;
     brain_workers_run(workers, job);
-    // The stipple reports when the weather is missing; the Brain window must see that too.
-    if (stipple) weather_stipple_draw(w, views.map);
   } else {
-    map_picture_meters_draw(&c);
-    terrain_picture_draw(c.picture, views.terrain, 0, static_cast<std::int32_t>(c.terrain_units));
-    if (stipple) weather_stipple_draw(w, views.map);
+    // The Terrain reads the marks from the Map, before the stipple covers any.
+    if (c.map_beings) map_beings_draw(w, views, c.frame_time, nullptr);
+    meters_draw_erased(c);
+    if (c.terrain) {
+      const being& b = w.beings[s];
+      terrain_picture_begin(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
+                            views.map, b.facing, b.location_x / 64, b.location_y / 64);
+      terrain_picture_draw(c.picture, views.terrain, 0, terrain_groups);
+    }
+    if (c.stipple) weather_stipple_draw(w, views.map);
     brain_drawing_choose(c, brain);
     if (c.brain == brain_drawing::being) {
       brain_changed_rows(w, static_cast<std::uint32_t>(s), c.rows);
