@@ -65,21 +65,23 @@ void unit_run(brain_workers& p, std::uint32_t u, std::uint32_t units, std::uint3
 }
 
 // Whether `owner` is late with its units of the job of `generation`: it has not joined within
-// the grace, or has been on one unit for twice as long as a unit takes.
+// the grace, or has been on one unit for twice as long as a unit takes (or, for a job with a
+// lateness of its own, longer than that).
 bool owner_late(const brain_workers& p, std::uint32_t owner, std::uint32_t generation,
                 std::uint64_t now) {
   if (owner == brain_owner_any) return true;
   const brain_participant_mark& mark = p.marks[owner];
+  const std::uint64_t grace = p.job.late_ns != 0 ? p.job.late_ns : brain_owner_grace_ns;
   if (mark.joined.load(std::memory_order_acquire) != generation) {
-    return now - p.job_start_ns.load(std::memory_order_relaxed) > brain_owner_grace_ns;
+    return now - p.job_start_ns.load(std::memory_order_relaxed) > grace;
   }
-  const std::uint64_t usual = 2 * p.unit_ns.load(std::memory_order_relaxed);
-  const std::uint64_t limit = usual > brain_owner_grace_ns ? usual : brain_owner_grace_ns;
+  const std::uint64_t usual = p.job.late_ns != 0 ? 0 : 2 * p.unit_ns.load(std::memory_order_relaxed);
+  const std::uint64_t limit = usual > grace ? usual : grace;
   return now - mark.claim_ns.load(std::memory_order_relaxed) > limit;
 }
 
 // The units of the job of `generation`: this participant's own first, then those of late
-// owners, until the job is done. No owner can be late within the grace after the job began,
+// owners, until the job is done. No owner can be late within the job's grace after it began,
 // so until then a participant with nothing of its own watches only the count of units done,
 // and leaves the claims to their owners' caches.
 void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participant) {
@@ -96,13 +98,14 @@ void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participa
   }
   const bool anyone = p.job.any_participant;
   const std::uint64_t start = p.job_start_ns.load(std::memory_order_relaxed);
+  const std::uint64_t grace = p.job.late_ns != 0 ? p.job.late_ns : brain_owner_grace_ns;
   for (std::uint32_t k = 1;; ++k) {
     // A later job means this one is done: its count of units done has started again.
     if (p.units_done.load(std::memory_order_acquire) == units ||
         static_cast<std::uint32_t>(p.current.load(std::memory_order_acquire) >> 32) != generation)
       return;
     const std::uint64_t now = anyone || k % 16 == 0 ? clock_ns() : 0;
-    if (anyone || (now != 0 && now - start > brain_owner_grace_ns)) {
+    if (anyone || (now != 0 && now - start > grace)) {
       bool open = false;
       for (std::uint32_t u = 0; u < units; ++u) {
         const std::uint32_t seen = p.claimed[u].generation.load(std::memory_order_acquire);

@@ -51,6 +51,10 @@ struct brain_job {
   // Units go to whichever participant comes first, owners aside: for work that keeps no bytes
   // in a core's caches from one job to the next, so that no unit waits for a late owner.
   bool any_participant = false;
+  // When an owner is late, for a job whose units take a few microseconds and vary: it has not
+  // joined this long after the job began, or has been on one unit this long. 0: the grace
+  // above and twice the usual unit.
+  std::uint64_t late_ns = 0;
 };
 
 // A unit's claim, alone in its cache line: its owner claims it job after job without another

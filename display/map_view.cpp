@@ -346,6 +346,14 @@ void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_tim
   if (spoke) ink.index = ink_speech;
 }
 
+void map_place_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
+                     map_marks& marks) {
+  being_marks_each(w, index, frame_time, ink_speech,
+                   [&marks](std::int32_t x, std::int32_t y, std::uint8_t) {
+                     map_marks_place(marks, x, y);
+                   });
+}
+
 void map_mark_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
                     std::uint8_t ink, map_marks& marks) {
   being_marks_each(w, index, frame_time, ink,

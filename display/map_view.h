@@ -25,7 +25,10 @@ constexpr std::uint8_t ink_high_pressure = 220;
 void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
                     indexed_ink& ink);
 
-// The same marks in the same indices, the body's and the ring's in `ink`, into `marks`.
+// The same marks into `marks`, in two passes: where they lie, then what they hold, the body's
+// and the ring's `ink` (or a code for it), the speech dots' ink_speech.
+void map_place_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
+                     map_marks& marks);
 void map_mark_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
                     std::uint8_t ink, map_marks& marks);
 

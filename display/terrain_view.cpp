@@ -46,7 +46,7 @@ void marks_inked_wait(const std::atomic<bool>* inked) {
 
 inline std::int32_t map_value(const terrain_picture& p, std::uint32_t o) {
   if (p.map != nullptr) return p.map[o];
-  const std::uint8_t mark = map_mark_at(*p.marks, static_cast<std::int32_t>(o & 255),
+  const std::uint8_t mark = map_mark_at(*p.apart.marks, static_cast<std::int32_t>(o & 255),
                                         static_cast<std::int32_t>(o >> 8));
   return mark != 0 ? mark : p.topography[o];
 }
@@ -86,7 +86,7 @@ inline void cell_fetch(terrain_cell& cell, const terrain_picture& p, std::int32_
 // Kept out of line: inlined into the dispatch it compiles about 15 % slower.
 [[gnu::noinline]] void terrain_draw_portable(std::uint8_t* terrain, const terrain_picture& p,
                                              std::int32_t first_column, std::int32_t end_column) {
-  if (p.map == nullptr) marks_inked_wait(p.inked);
+  if (p.map == nullptr) marks_inked_wait(p.apart.inked);
   const std::int32_t sa = p.sa;
   const std::int32_t sb = p.sb;
   const std::int32_t bx = p.bx;
@@ -262,15 +262,23 @@ alignas(16) constexpr std::uint8_t pair_second_colour[4][16] = {
   return _mm256_cmpgt_epi16(values, _mm256_set1_epi16(252));
 }
 
-// Bit x of row y set where the map's square of 4 x 4 cells (x, y), or the square east, south
-// or south-east of it, holds a mark: all a 4 x 4 block of cells from one of the square's cells
-// can reach. The map's values are `bytes` with `marks` over them, where there are any.
-void squares_marked(std::uint64_t* rows, const std::uint8_t* bytes, const map_marks* marks) {
+// Bit x of row y set where the square of 4 x 4 cells (x, y), or the square east, south or
+// south-east of it, holds one of `own`'s: all a 4 x 4 block of cells from one of the square's
+// cells can reach.
+void squares_spread(std::uint64_t* rows, const std::uint64_t* own) {
+  for (std::int32_t y = 0; y < 64; ++y) {
+    const std::uint64_t both = own[y] | own[(y + 1) & 63];
+    rows[y] = both | std::rotr(both, 1);
+  }
+}
+
+// The same for the marks of `map`.
+void squares_marked(std::uint64_t* rows, const std::uint8_t* map) {
   const __m256i two = _mm256_set1_epi8(2);
   const __m256i top = _mm256_set1_epi8(-1);
   std::uint64_t own[64];
   for (std::int32_t square_row = 0; square_row < 64; ++square_row) {
-    const std::uint8_t* cells = bytes + 256 * 4 * square_row;
+    const std::uint8_t* cells = map + 256 * 4 * square_row;
     std::uint64_t bits = 0;
     for (std::int32_t n = 0; n < 8; ++n) {
       // The highest of 4 rows; 253 and more saturate to 255 when 2 is added.
@@ -286,13 +294,7 @@ void squares_marked(std::uint64_t* rows, const std::uint8_t* bytes, const map_ma
     }
     own[square_row] = bits;
   }
-  if (marks != nullptr) {
-    for (std::int32_t y = 0; y < 64; ++y) own[y] |= marks->squares[y];
-  }
-  for (std::int32_t y = 0; y < 64; ++y) {
-    const std::uint64_t both = own[y] | own[(y + 1) & 63];
-    rows[y] = both | std::rotr(both, 1);
-  }
+  squares_spread(rows, own);
 }
 
 // Sixteen bytes of a map row from column x eastward, wrapping.
@@ -365,9 +367,8 @@ std::int32_t stretch_highest(const terrain_picture& p, std::int32_t ua, std::int
 // corner is then ca / 2048, and lane l lies (side_a, side_b) from its low eleven bits.
 struct group_march {
   const std::uint8_t* topography;
-  const std::uint8_t* map;  // none: `marks` over the topography
-  const map_marks* marks;
-  const std::atomic<bool>* inked;  // see terrain_picture
+  const std::uint8_t* map;  // none: the marks apart over the topography
+  terrain_marks apart;
   const std::uint64_t* marked;
   __m256i side_a;  // l sa - 2048 low_a
   __m256i side_b;  // -l sb - 2048 low_b
@@ -378,7 +379,7 @@ struct group_march {
                                                       std::uint32_t y, std::uint32_t r) {
   if (!map_square_marked(marks, x, y)) return 0;
   std::uint32_t row;
-  std::memcpy(&row, marks.patch[marks.square_patch[x + 64 * y]] + 4 * r, 4);
+  std::memcpy(&row, marks.patch[map_square_patch(marks, x, y)] + 4 * r, 4);
   return row;
 }
 
@@ -386,7 +387,7 @@ struct group_march {
 // the marks of the squares the block touches over it.
 __m128i marks_block_load(const group_march& g, std::uint32_t x, std::uint32_t y) {
   const __m128i heights = block_load(g.topography, x, y);
-  const map_marks& marks = *g.marks;
+  const map_marks& marks = *g.apart.marks;
   const std::uint32_t west = x >> 2;
   const std::uint32_t east = (west + 1) & 63;
   const std::uint32_t north = y >> 2;
@@ -395,7 +396,7 @@ __m128i marks_block_load(const group_march& g, std::uint32_t x, std::uint32_t y)
       (std::uint64_t{1} << west) | (std::uint64_t{1} << (((x + 3) & 255) >> 2));
   if (((marks.squares[north] | marks.squares[((y + 3) & 255) >> 2]) & columns) == 0)
     return heights;
-  marks_inked_wait(g.inked);
+  marks_inked_wait(g.apart.inked);
   // Each row of the block from the rows of the two squares it straddles, side by side.
   alignas(16) std::uint32_t rows[4];
   for (std::uint32_t r = 0; r < 4; ++r) {
@@ -452,7 +453,8 @@ __m128i marks_block_load(const group_march& g, std::uint32_t x, std::uint32_t y)
   const __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(at, _mm256_set1_epi16(0x0101)),
                                          _mm256_set1_epi16(0x0100));
   const __m256i lower = _mm256_add_epi16(upper, _mm256_set1_epi16(0x0404));
-  const __m256i heights = _mm256_broadcastsi128_si256(block_load(g.topography, ox, oy));
+  const __m128i block = block_load(g.topography, ox, oy);
+  const __m256i heights = _mm256_broadcastsi128_si256(block);
   // Bilinear in eighths: (z00 (8 - fx) + z10 fx) (8 - fy) + (z01 (8 - fx) + z11 fx) fy is
   // 64 z00 plus the gradient terms, so its sixth shift is the height of the ray loop.
   const __m256i weights =
@@ -463,8 +465,13 @@ __m128i marks_block_load(const group_march& g, std::uint32_t x, std::uint32_t y)
                                          _mm256_mullo_epi16(_mm256_sub_epi16(far, near), fy)),
                         6);
   colour = h;
-  // The map is only read where a mark may be: most of it is another thread's, just drawn.
-  if (((g.marked[oy >> 2] >> (ox >> 2)) & 1) != 0) colour = lanes_mark(g, ox, oy, at, h);
+  // The map is only read where a mark may be: most of it is another thread's, just drawn. With
+  // the marks apart, `marked` covers only the beings', and heights of marks are seen here.
+  if (((g.marked[oy >> 2] >> (ox >> 2)) & 1) != 0 ||
+      (g.map == nullptr &&
+       _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8(static_cast<char>(253))),
+                                        block)) != 0))
+    colour = lanes_mark(g, ox, oy, at, h);
 }
 
 // The 16 columns from x0, marched in lock-step into `columns` and turned into the rows of
@@ -500,7 +507,7 @@ void group_draw_avx2(std::uint8_t* terrain, const terrain_picture& p, std::int32
   const std::int32_t low_a = sa >= 0 ? 0 : -2;
   const std::int32_t low_b = -sb >= 0 ? 0 : -2;
   const group_march g = {
-      p.topography, p.map, p.marks, p.inked, p.marked,
+      p.topography, p.map, p.apart, p.marked,
       _mm256_add_epi16(_mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(sa))),
                        _mm256_set1_epi16(static_cast<short>(-2048 * low_a))),
       _mm256_add_epi16(_mm256_mullo_epi16(lane, _mm256_set1_epi16(static_cast<short>(-sb))),
@@ -653,23 +660,20 @@ void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
                            std::uint8_t facing, std::int32_t bx, std::int32_t by) {
   terrain_picture_begin_view(picture, kind, topography, facing, bx, by);
   picture.map = map;
-  picture.marks = nullptr;
-  picture.inked = nullptr;
+  picture.apart = {nullptr, nullptr};
 #if defined(VELDMOOR_TERRAIN_AVX2)
-  if (picture.kind == terrain_kernel::avx2) squares_marked(picture.marked, map, nullptr);
+  if (picture.kind == terrain_kernel::avx2) squares_marked(picture.marked, map);
 #endif
 }
 
 void terrain_picture_begin_marks(terrain_picture& picture, terrain_kernel kind,
-                                 const std::uint8_t* topography, const map_marks& marks,
-                                 const std::atomic<bool>* inked, std::uint8_t facing,
-                                 std::int32_t bx, std::int32_t by) {
+                                 const std::uint8_t* topography, const terrain_marks& apart,
+                                 std::uint8_t facing, std::int32_t bx, std::int32_t by) {
   terrain_picture_begin_view(picture, kind, topography, facing, bx, by);
   picture.map = nullptr;
-  picture.marks = &marks;
-  picture.inked = inked;
+  picture.apart = apart;
 #if defined(VELDMOOR_TERRAIN_AVX2)
-  if (picture.kind == terrain_kernel::avx2) squares_marked(picture.marked, topography, &marks);
+  if (picture.kind == terrain_kernel::avx2) squares_spread(picture.marked, apart.marks->squares);
 #endif
 }
 

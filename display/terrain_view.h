@@ -27,21 +27,27 @@ bool terrain_kernel_runs(terrain_kernel kind);
 constexpr std::int32_t terrain_group_columns = 16;
 constexpr std::int32_t terrain_groups = 256 / terrain_group_columns;
 
+// The Map's marks kept apart from it, for a picture that must not read the Map, and the flag
+// another thread sets once the cells hold their palette indices (none: they already do). Where
+// the marks lie is final from the start.
+struct terrain_marks {
+  const map_marks* marks;
+  const std::atomic<bool>* inked;
+};
+
 // What every column of one picture shares, worked out once: the viewer, the heading and, for
 // the AVX2 code, where marks lie.
 struct terrain_picture {
   terrain_kernel kind;  // one the processor runs
   const std::uint8_t* topography;
-  const std::uint8_t* map;  // none: the map's marks are `marks` over the topography
-  const map_marks* marks;
-  // With `marks`: none when their inks are final, else the flag another thread sets once it
-  // has inked them (the squares that hold marks are final from the start).
-  const std::atomic<bool>* inked;
+  const std::uint8_t* map;  // none: the map's marks are `apart`, over the topography
+  terrain_marks apart;
   std::int32_t sa, sb;  // the heading's components, scaled by 256 and negated
   std::int32_t bx, by;  // the viewer's cell, 0..255
   std::int32_t h0;      // the eye's ground, at least the sea level
   // For the AVX2 code: bit x of row y set where a mark (253 or more) lies in the map's square
-  // of 4 x 4 cells (x, y) or in the squares east, south or south-east of it.
+  // of 4 x 4 cells (x, y) or in the squares east, south or south-east of it; with `marks`, only
+  // where one of theirs lies, heights of 253 and more being found as the rays meet them.
   std::uint64_t marked[64];
 };
 
@@ -52,14 +58,12 @@ void terrain_picture_begin(terrain_picture& picture, terrain_kernel kind,
                            const std::uint8_t* topography, const std::uint8_t* map,
                            std::uint8_t facing, std::int32_t bx, std::int32_t by);
 
-// The same for a map not drawn yet, or drawn over after: its marks are `marks`, and every
-// other cell holds the topography's value. Both must not change until the drawing is done,
-// but for the inks of the marks while `inked` (none: they are final) is still clear: the
-// drawing reads no mark before it is set.
+// The same for a map not drawn yet, or drawn over after: its marks are `apart`, and every
+// other cell holds the topography's value. Nothing of them may change until the drawing is
+// done, but the inks while the flag is still clear: the drawing reads no mark before it is set.
 void terrain_picture_begin_marks(terrain_picture& picture, terrain_kernel kind,
-                                 const std::uint8_t* topography, const map_marks& marks,
-                                 const std::atomic<bool>* inked, std::uint8_t facing,
-                                 std::int32_t bx, std::int32_t by);
+                                 const std::uint8_t* topography, const terrain_marks& apart,
+                                 std::uint8_t facing, std::int32_t bx, std::int32_t by);
 
 // Overwrites the columns of groups first_group .. first_group + groups - 1 (clipped to
 // 0 .. terrain_groups - 1) of `terrain`, exactly as terrain_draw draws them.

@@ -94,16 +94,20 @@ constexpr std::uint32_t brain_rows = brain_cell_count / 32;
 
 // One frame's drawing. With threads to share it, one round of units that each write bytes of
 // their own, on the workers and the caller:
-//   - the caller first marks where the beings lie, apart from the Map, and sets the Terrain
-//     up on those marks and the topography, then draws the Map's land and beings, the meters
-//     and the weather stipple; meanwhile the workers read the brain's changed cells in parts,
-//     and whichever finishes the last part draws the brain's cloud while the others go on to
-//     the Terrain's groups of columns, which wait only for the marks;
+//   - the caller first marks where the beings lie, apart from the Map, as codes of the beings,
+//     and sets the Terrain up on those marks and the topography, then draws the meters;
+//   - the workers read the brain's changed cells in parts, and whichever finishes the last
+//     part draws the brain's cloud; one works out the beings' inks (a line of sight each),
+//     turns the marks' codes into them, and draws the Map's land and beings and the weather
+//     stipple; the others go on to the Terrain's groups of columns, which wait only for the
+//     marks, and for their inks where they meet one;
 //   - so the Terrain never reads the Map, and the stipple can cover the Map's marks while the
-//     Terrain is drawn;
+//     Terrain is drawn; with the weather missing the stipple, which then reports, comes after
+//     the round, so that its reports follow the meters';
+//   - a thread held up longer than a group or two takes loses its next units to threads that
+//     are done;
 //   - the brain's drawing is chosen before the round and again after it if the meters or the
-//     stipple, drawn beside the brain, reported an error: the Brain view of the frame shows
-//     it, as when they come first.
+//     stipple reported an error: the Brain view of the frame shows it, as when they come first.
 // Alone, the caller draws the Map, the meters, the Terrain, the stipple and the brain in turn.
 struct compose_work {
   const world* w;
@@ -117,6 +121,7 @@ struct compose_work {
   bool map_beings;              // the Map's land and beings to draw
   bool terrain;                 // the Terrain to draw
   std::uint32_t part_units;     // 0 or brain_row_parts
+  std::uint32_t map_units;      // 0 or 1: the Map's land and beings and the stipple
   std::uint32_t terrain_units;  // 0 or terrain_groups
   bool stipple;                 // the weather stipple to draw
   std::atomic<std::uint32_t> parts_left;
@@ -125,6 +130,9 @@ struct compose_work {
   terrain_picture picture;
   std::uint32_t rows[brain_rows];
   std::uint8_t inks[being_slots_most];
+  // The palette index of each code the marks hold: being i's is i + 1, the speech dots hold
+  // their ink.
+  std::uint8_t mark_inks[256];
   map_marks marks;
 };
 
@@ -135,36 +143,47 @@ void meters_draw_erased(const compose_work& c) {
   meters_draw(*c.w, c.views->meters);
 }
 
-// The caller's work beside the units: the beings' marks and what the Terrain's columns share,
-// which they wait for, then the Map, the meters and the stipple (in the order the caller
-// alone draws them, so that their reports come in the same order).
-void marks_map_meters_draw(void* context) {
+// The caller's work beside the units: where the beings' marks lie and what the Terrain's
+// columns share, which they wait for, then the meters. Where the marks lie comes first and
+// costs little; which ink each takes needs a line of sight each, which the Map's unit works
+// out, while the Terrain reads a mark's ink only where it meets one.
+void marks_meters_draw(void* context) {
   compose_work& c = *static_cast<compose_work*>(context);
   const world& w = *c.w;
-  // Where the marks lie comes first and costs little; which ink each being's takes needs a
-  // line of sight each, which the Terrain reads only where it meets a mark.
   if (c.terrain) {
     map_marks_clear(c.marks);
     for (std::uint32_t i = 0; i < w.number_beings; ++i)
-      map_mark_being(w, i, c.frame_time, ink_being_seen, c.marks);
+      map_place_being(w, i, c.frame_time, c.marks);
+    map_marks_index(c.marks);
+    for (std::uint32_t i = 0; i < w.number_beings; ++i)
+      map_mark_being(w, i, c.frame_time, static_cast<std::uint8_t>(i + 1), c.marks);
     const being& b = w.beings[c.selected];
     terrain_picture_begin_marks(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
-                                c.marks, &c.marks_inked, b.facing, b.location_x / 64,
-                                b.location_y / 64);
+                                {&c.marks, &c.marks_inked}, b.facing,
+                                b.location_x / 64, b.location_y / 64);
   }
   c.marks_ready.store(true, std::memory_order_release);
+  meters_draw_erased(c);
+}
+
+// The Map's unit: the beings' inks, which turn the marks' codes into palette indices; the
+// Map's land and beings; then the stipple unless the weather is missing, when the stipple's
+// reports must follow the meters' on the caller.
+void map_stipple_draw(compose_work& c) {
+  const world& w = *c.w;
   if (c.map_beings) {
     for (std::uint32_t i = 0; i < w.number_beings; ++i) c.inks[i] = being_ink(w, i);
   }
   if (c.terrain) {
-    // The same cells in the same order: every mark gets its own ink, and no square changes.
-    for (std::uint32_t i = 0; i < w.number_beings; ++i)
-      map_mark_being(w, i, c.frame_time, c.inks[i], c.marks);
+    // The marks are the caller's, and done: the Terrain waits for this before reading one.
+    flag_wait(c.marks_ready);
+    for (std::uint32_t i = 0; i < w.number_beings; ++i) c.mark_inks[i + 1] = c.inks[i];
+    c.mark_inks[ink_speech] = ink_speech;
+    map_marks_translate(c.marks, c.mark_inks);
   }
   c.marks_inked.store(true, std::memory_order_release);
   if (c.map_beings) map_beings_draw(w, *c.views, c.frame_time, c.inks);
-  meters_draw_erased(c);
-  if (c.stipple) weather_stipple_draw(w, c.views->map);
+  if (c.stipple && w.weather != nullptr) weather_stipple_draw(w, c.views->map);
 }
 
 // What the Brain window shows, from the errors reported so far: the error list while there is
@@ -197,11 +216,13 @@ void compose_unit(void* context, std::uint32_t unit) {
       bytes_erase(c.views->brain, brain_image_bytes);
       brain_cloud_draw(c.rows, c.view->tilt, c.view->spin, c.rate, pixel_pen_mono(c.views->brain));
     }
+  } else if (unit < c.part_units + c.map_units) {
+    map_stipple_draw(c);
   } else {
     // The caller sets the picture up beside the parts, so a thread with no part waits a little.
     flag_wait(c.marks_ready);
     terrain_picture_draw(c.picture, c.views->terrain,
-                         static_cast<std::int32_t>(unit - c.part_units), 1);
+                         static_cast<std::int32_t>(unit - c.part_units - c.map_units), 1);
   }
 }
 
@@ -283,6 +304,7 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   c.map_beings = map_or_terrain && s != -1;
   c.terrain = (flags & refresh_terrain) != 0 && s != -1;
   c.terrain_units = c.terrain ? static_cast<std::uint32_t>(terrain_groups) : 0;
+  c.map_units = 0;
   c.marks_ready.store(false, std::memory_order_relaxed);
   c.marks_inked.store(false, std::memory_order_relaxed);
   c.stipple = weather_shown == 1 && map_or_terrain;
@@ -295,25 +317,36 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     brain_drawing_choose(c, brain, false);
     c.part_units = c.brain == brain_drawing::being ? brain_row_parts : 0;
     c.parts_left.store(c.part_units, std::memory_order_relaxed);
-    const std::uint32_t units = c.part_units + c.terrain_units;
+    c.map_units = c.map_beings || c.stipple ? 1 : 0;
+    const std::uint32_t units = c.part_units + c.map_units + c.terrain_units;
+    const std::uint32_t run_first = c.part_units + c.map_units;
     // Rough weights of the units against each other, a part's share of the cloud included
-    // (which part draws it is not known in advance), and of the caller's own work before them
-    // (the Map, the Terrain's set-up and the meters): with 8 threads every thread gets two
-    // Terrain groups and the workers the parts besides, which measured best on 22-being
-    // islands.
+    // (which part draws it is not known in advance), the Map's unit with the inks and the
+    // stipple, and of the caller's own work before them (the marks, the Terrain's set-up and
+    // the meters).
+    constexpr std::uint32_t part_cost = 25;
+    constexpr std::uint32_t map_cost = 95;
+    constexpr std::uint32_t group_cost = 95;
+    constexpr std::uint32_t caller_cost = 95;
     std::uint32_t costs[brain_units_most];
-    for (std::uint32_t u = 0; u < units; ++u) costs[u] = u < c.part_units ? 25 : 95;
+    for (std::uint32_t u = 0; u < units; ++u)
+      costs[u] = u < c.part_units ? part_cost : u < run_first ? map_cost : group_cost;
     std::uint8_t owners[brain_units_most];
-    owners_plan(owners, costs, units, c.part_units, 230, brain_workers_threads(workers));
+    owners_plan(owners, costs, units, run_first, caller_cost, brain_workers_threads(workers));
     brain_job job;
     job.run = compose_unit;
     job.context = &c;
     job.units = units;
     job.owners = owners;
-    job.beside = marks_map_meters_draw;
+    job.beside = marks_meters_draw;
     job.beside_context = &c;
     job.timed = false;
+    // A thread held up (by the cloud, or by a group of many marks) loses its next groups to
+    // threads that are done.
+    job.late_ns = 10000;
     brain_workers_run(workers, job);
+    // With the weather missing the stipple reports, after the meters.
+    if (c.stipple && w.weather == nullptr) weather_stipple_draw(w, views.map);
   } else {
     // The Terrain reads the marks from the Map, before the stipple covers any.
     if (c.map_beings) map_beings_draw(w, views, c.frame_time, nullptr);

@@ -88,23 +88,42 @@ void expect_same(const relief& r, std::uint8_t facing, std::int32_t bx, std::int
 
   // The marks apart: every cell where the map differs from the heights, in a shuffled order
   // of cells (each cell once, so the order cannot matter), the inks already final.
+  // Held once as the indices themselves, once as codes 1..3 turned into them afterwards.
   auto marks = std::make_unique<map_marks>();
+  auto codes = std::make_unique<map_marks>();
   map_marks_clear(*marks);
+  map_marks_clear(*codes);
+  std::vector<std::uint32_t> cells;
   for (std::uint32_t n = 0; n < 65536; ++n) {
     const std::uint32_t cell = (n * 40503u + static_cast<std::uint32_t>(facing)) & 65535;
-    if (r.map[cell] != r.heights[cell])
-      map_marks_put(*marks, static_cast<std::int32_t>(cell & 255),
-                    static_cast<std::int32_t>(cell >> 8), r.map[cell]);
+    if (r.map[cell] != r.heights[cell]) cells.push_back(cell);
   }
+  for (map_marks* m : {marks.get(), codes.get()}) {
+    for (std::uint32_t cell : cells)
+      map_marks_place(*m, static_cast<std::int32_t>(cell & 255), static_cast<std::int32_t>(cell >> 8));
+    map_marks_index(*m);
+  }
+  for (std::uint32_t cell : cells) {
+    const auto x = static_cast<std::int32_t>(cell & 255);
+    const auto y = static_cast<std::int32_t>(cell >> 8);
+    map_marks_put(*marks, x, y, r.map[cell]);
+    map_marks_put(*codes, x, y, static_cast<std::uint8_t>(r.map[cell] - 252));
+  }
+  std::uint8_t inks[256] = {};
+  for (std::uint32_t code = 1; code <= 3; ++code) inks[code] = static_cast<std::uint8_t>(252 + code);
+  map_marks_translate(*codes, inks);
   const std::atomic<bool> inked{true};
-  for (terrain_kernel kind : {terrain_kernel::portable, terrain_kernel::avx2}) {
-    terrain_picture picture;
-    terrain_picture_begin_marks(picture, kind, r.heights.data(), *marks,
-                                kind == terrain_kernel::avx2 ? &inked : nullptr, facing, bx, by);
-    std::vector<std::uint8_t> apart(65536, 3);
-    terrain_picture_draw(picture, apart.data(), 0, terrain_groups);
-    EXPECT_EQ(apart, expected) << what << " facing " << static_cast<int>(facing)
-                               << ", marks apart, kernel " << static_cast<int>(kind);
+  const terrain_marks ways[] = {{marks.get(), nullptr}, {codes.get(), &inked}};
+  for (const terrain_marks& apart : ways) {
+    for (terrain_kernel kind : {terrain_kernel::portable, terrain_kernel::avx2}) {
+      terrain_picture picture;
+      terrain_picture_begin_marks(picture, kind, r.heights.data(), apart, facing, bx, by);
+      std::vector<std::uint8_t> drawn(65536, 3);
+      terrain_picture_draw(picture, drawn.data(), 0, terrain_groups);
+      EXPECT_EQ(drawn, expected) << what << " facing " << static_cast<int>(facing)
+                                 << ", marks apart, kernel " << static_cast<int>(kind)
+                                 << (apart.inked != nullptr ? ", translated" : "");
+    }
   }
 }
 
