@@ -400,7 +400,8 @@ TEST(BrainThreads, AnOwnerHeldUpOnOneUnitLosesItsNextToTheOthers) {
     std::atomic<std::uint32_t> runs[3] = {};
     std::atomic<std::uint32_t> beside{0};
   };
-  for (std::uint32_t round = 0; round < 20; ++round) {
+  // Late by the usual rule, and by a job's own lateness.
+  for (std::uint32_t round = 0; round < 40; ++round) {
     held_up h;
     const std::uint8_t owners[3] = {1, 1, 2};
     brain_job job{[](void* context, std::uint32_t unit) {
@@ -419,6 +420,7 @@ TEST(BrainThreads, AnOwnerHeldUpOnOneUnitLosesItsNextToTheOthers) {
                   &h, 3, owners};
     job.beside = [](void* context) { static_cast<held_up*>(context)->beside.fetch_add(1); };
     job.beside_context = &h;
+    job.late_ns = round % 2 == 0 ? 0 : 20000;
     brain_workers_run(workers, job);
     EXPECT_FALSE(h.gave_up.load()) << "round " << round;
     for (std::uint32_t u = 0; u < 3; ++u) EXPECT_EQ(h.runs[u].load(), 1u) << "unit " << u;
