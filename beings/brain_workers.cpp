@@ -71,11 +71,12 @@ bool owner_late(const brain_workers& p, std::uint32_t owner, std::uint32_t gener
                 std::uint64_t now) {
   if (owner == brain_owner_any) return true;
   const brain_participant_mark& mark = p.marks[owner];
-  const std::uint64_t grace = p.job.late_ns != 0 ? p.job.late_ns : brain_owner_grace_ns;
+  const std::uint64_t late = p.job_late_ns.load(std::memory_order_relaxed);
+  const std::uint64_t grace = late != 0 ? late : brain_owner_grace_ns;
   if (mark.joined.load(std::memory_order_acquire) != generation) {
     return now - p.job_start_ns.load(std::memory_order_relaxed) > grace;
   }
-  const std::uint64_t usual = p.job.late_ns != 0 ? 0 : 2 * p.unit_ns.load(std::memory_order_relaxed);
+  const std::uint64_t usual = late != 0 ? 0 : 2 * p.unit_ns.load(std::memory_order_relaxed);
   const std::uint64_t limit = usual > grace ? usual : grace;
   return now - mark.claim_ns.load(std::memory_order_relaxed) > limit;
 }
@@ -96,9 +97,10 @@ void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participa
       unit_run(p, u, units, participant);
     }
   }
-  const bool anyone = p.job.any_participant;
+  const bool anyone = p.job_any_participant.load(std::memory_order_relaxed);
   const std::uint64_t start = p.job_start_ns.load(std::memory_order_relaxed);
-  const std::uint64_t grace = p.job.late_ns != 0 ? p.job.late_ns : brain_owner_grace_ns;
+  const std::uint64_t late = p.job_late_ns.load(std::memory_order_relaxed);
+  const std::uint64_t grace = late != 0 ? late : brain_owner_grace_ns;
   for (std::uint32_t k = 1;; ++k) {
     // A later job means this one is done: its count of units done has started again.
     if (p.units_done.load(std::memory_order_acquire) == units ||
@@ -203,6 +205,8 @@ void brain_workers_run(brain_workers* workers, const brain_job& job) {
     p.owner[u].store(owner, std::memory_order_relaxed);
   }
   p.job_start_ns.store(clock_ns(), std::memory_order_relaxed);
+  p.job_late_ns.store(job.late_ns, std::memory_order_relaxed);
+  p.job_any_participant.store(job.any_participant, std::memory_order_relaxed);
   p.units_done.store(0, std::memory_order_relaxed);
   const auto generation =
       static_cast<std::uint32_t>(p.current.load(std::memory_order_relaxed) >> 32) + 1;

@@ -78,6 +78,10 @@ struct brain_workers {
   // stop.
   alignas(64) std::atomic<std::uint64_t> current{0};
   std::atomic<std::uint64_t> job_start_ns{0};  // when the current job began
+  // What a participant reads of the job outside a unit it holds (one that joins late may find
+  // the next job being set up): its lateness, and whether any participant takes any unit.
+  std::atomic<std::uint64_t> job_late_ns{0};
+  std::atomic<bool> job_any_participant{false};
   alignas(64) std::atomic<std::uint8_t> owner[brain_units_most] = {};  // of the job's units
   brain_unit_claim claimed[brain_units_most];
   brain_participant_mark marks[brain_threads_most];
