@@ -130,162 +130,222 @@ void cloud_cells_mono_portable(const std::uint32_t* rows, std::uint32_t first, s
 
 namespace {
 
-// The AVX2 code takes the cells a batch at a time: their indices gathered from the row words,
-// projected eight at a time, sorted into dots and crosses as packed writes, then written. The
-// pen only clears bits, so the writes need not keep the cells' order.
+// The AVX2 code takes the cells a batch at a time: their indices gathered from the row words
+// (or whole rows, where most cells changed), projected sixteen at a time, sorted into packed
+// byte writes, then written. The pen only clears bits, so the writes need not keep the cells'
+// order.
+//   - 16-bit lanes: over all tilts, spins and cells the coefficients, their products with u,
+//     v and w, and x, y and d (at most 31856 in size) fit, so wrapping sums give the int
+//     sums; the high half of the 32-bit product is (x * p) >> 16.
+//   - a write is a byte address (bits 0..12) and a pixel of that byte (bits 13..15).
 constexpr std::uint32_t cloud_batch = 1024;
 
-// For each 8-bit mask, the lanes of its set bits, lowest first, a byte each: the permutation
-// that packs the chosen lanes of a vector to its front.
+// For each 8-bit mask, the byte shuffle that packs the 16-bit lanes it picks, lowest first,
+// to the front of 8 lanes.
 struct lane_packs {
-  std::uint64_t of[256];
+  std::uint8_t of[256][16];
 };
 
 constexpr lane_packs lane_packs_make() {
   lane_packs packs{};
   for (std::uint32_t mask = 0; mask < 256; ++mask) {
     std::uint32_t count = 0;
-    for (std::uint32_t lane = 0; lane < 8; ++lane)
-      if (((mask >> lane) & 1) != 0) packs.of[mask] |= std::uint64_t{lane} << (8 * count++);
+    for (std::uint32_t lane = 0; lane < 8; ++lane) {
+      if (((mask >> lane) & 1) == 0) continue;
+      packs.of[mask][2 * count] = static_cast<std::uint8_t>(2 * lane);
+      packs.of[mask][2 * count + 1] = static_cast<std::uint8_t>(2 * lane + 1);
+      ++count;
+    }
   }
   return packs;
 }
 
 constexpr lane_packs cloud_lane_packs = lane_packs_make();
 
-// A cross whose left arm is pixel o (0..7) of its byte: the bits of that byte to keep for the
-// middle row (bits 0..7; pixels past the byte's end are a spill write of their own), the
-// bits to keep of the upright arms' bytes (bits 8..15), and whether those lie one byte on
-// (bit 16).
-struct cross_masks {
-  std::uint32_t of[8];
+// For pixel b (0..7) of a byte: the bits to keep for the pixel alone (bits 0..7), and for
+// it with its neighbours in the byte, the middle row of a cross (bits 8..15). A neighbour in
+// the next or previous byte is a write of its own.
+struct pixel_masks {
+  std::uint16_t of[8];
 };
 
-constexpr cross_masks cross_masks_make() {
-  cross_masks masks{};
-  for (std::uint32_t o = 0; o < 8; ++o) {
-    std::uint32_t middle = 0;
-    for (std::uint32_t k = o; k < o + 3 && k < 8; ++k) middle |= 128u >> k;
-    const std::uint32_t arm = o + 1;
-    masks.of[o] = (~middle & 255u) | ((~(128u >> (arm & 7)) & 255u) << 8) | ((arm >> 3) << 16);
+constexpr pixel_masks pixel_masks_make() {
+  pixel_masks masks{};
+  for (std::uint32_t b = 0; b < 8; ++b) {
+    std::uint32_t middle = 128u >> b;
+    if (b > 0) middle |= 256u >> b;
+    if (b < 7) middle |= 64u >> b;
+    masks.of[b] = static_cast<std::uint16_t>((~(128u >> b) & 255u) | ((~middle & 255u) << 8));
   }
   return masks;
 }
 
-constexpr cross_masks cloud_cross_masks = cross_masks_make();
+constexpr pixel_masks cloud_pixel_masks = pixel_masks_make();
 
-// Appends the lanes of `values` that `mask` picks to out[count ..], writing 8 words there;
-// returns the new count.
+// Appends the 16-bit lanes of `values` that `mask` picks (lanes 0..7 in bits 0..7, lanes 8..15
+// in bits 16..23) to out[count ..], writing 16 lanes there; returns the new count.
 [[gnu::always_inline]] inline std::uint32_t lanes_append(__m256i values, std::uint32_t mask,
-                                                         std::uint32_t* out, std::uint32_t count) {
-  const __m256i order = _mm256_cvtepu8_epi32(
-      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&cloud_lane_packs.of[mask])));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + count),
-                      _mm256_permutevar8x32_epi32(values, order));
-  return count + static_cast<std::uint32_t>(__builtin_popcount(mask));
+                                                         std::uint16_t* out, std::uint32_t count) {
+  const std::uint32_t low = mask & 255;
+  const std::uint32_t high = (mask >> 16) & 255;
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(out + count),
+      _mm_shuffle_epi8(
+          _mm256_castsi256_si128(values),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(cloud_lane_packs.of[low]))));
+  count += static_cast<std::uint32_t>(__builtin_popcount(low));
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(out + count),
+      _mm_shuffle_epi8(
+          _mm256_extracti128_si256(values, 1),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(cloud_lane_packs.of[high]))));
+  return count + static_cast<std::uint32_t>(__builtin_popcount(high));
 }
 
-// The lanes whose top bit is set, as the low 8 bits.
+// The 16-bit lanes whose tests are all ones: lanes 0..7 in bits 0..7, 8..15 in bits 16..23.
 [[gnu::always_inline]] inline std::uint32_t lanes_of(__m256i test) {
-  return static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(test)));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_packs_epi16(test, test))) &
+         0xFF00FFu;
 }
+
+// `value` in all 16-bit lanes.
+[[gnu::always_inline]] inline __m256i lanes(std::int32_t value) {
+  return _mm256_set1_epi16(static_cast<std::int16_t>(value));
+}
+
+// The write of pixel (x, y), both inside the image.
+[[gnu::always_inline]] inline __m256i pixel_write(__m256i x, __m256i row) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi16(x, 3), row), _mm256_slli_epi16(x, 13));
+}
+
+// The writes of a batch's cells, made once all are projected.
+struct cloud_batch_writes {
+  alignas(32) std::uint16_t dots[cloud_batch + 16];  // dots and spills: one a cell at most
+  alignas(32) std::uint16_t crosses[cloud_batch + 16];
+  std::uint32_t dot_count;
+  std::uint32_t cross_count;
+};
+
+// The projection's coefficients in all lanes.
+struct cloud_lanes {
+  __m256i ss, cs, e1, e2, e3, e4, st1, ct1;
+};
+
+// Projects 16 cells (indices r * 32 + x) and appends the writes of those `live` picks (lanes
+// 0..7 in bits 0..7, lanes 8..15 in bits 16..23).
+[[gnu::always_inline]] inline void cells_project(const cloud_lanes& k, const cloud_projection& q,
+                                                 __m256i cell, std::uint32_t live,
+                                                 std::uint8_t* buffer, cloud_batch_writes& out) {
+  const __m256i c1 = lanes(1);
+  const __m256i c7 = lanes(7);
+  const __m256i c16 = lanes(16);
+  const __m256i c31 = lanes(31);
+  const __m256i u = _mm256_sub_epi16(_mm256_and_si256(cell, c31), c16);
+  const __m256i v = _mm256_sub_epi16(_mm256_and_si256(_mm256_srli_epi16(cell, 5), c31), c16);
+  const __m256i w = _mm256_sub_epi16(_mm256_srli_epi16(cell, 10), c16);
+  const __m256i px = _mm256_add_epi16(_mm256_mullo_epi16(k.ss, u), _mm256_mullo_epi16(k.cs, w));
+  const __m256i py =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(k.e4, u), _mm256_mullo_epi16(k.ct1, v)),
+                       _mm256_mullo_epi16(k.e3, w));
+  const __m256i d =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(k.e1, u), _mm256_mullo_epi16(k.st1, v)),
+                       _mm256_mullo_epi16(k.e2, w));
+  const __m256i p = _mm256_add_epi16(_mm256_srai_epi16(d, 11), lanes(256));
+  const __m256i sx = _mm256_add_epi16(_mm256_mulhi_epi16(px, p), lanes(128));
+  const __m256i sy = _mm256_add_epi16(_mm256_mulhi_epi16(py, p), lanes(128));
+
+  // A cell whose cross may leave the image (none does) goes to the scalar code's writes.
+  const __m256i corner = _mm256_max_epu16(_mm256_sub_epi16(sx, c1), _mm256_sub_epi16(sy, c1));
+  const std::uint32_t inside =
+      lanes_of(_mm256_cmpeq_epi16(_mm256_min_epu16(corner, lanes(253)), corner)) & live;
+  if (inside != live) {
+    alignas(32) std::uint16_t stray[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(stray), cell);
+    auto put = [buffer](std::int32_t x, std::int32_t y) { pixel_mono_clear(buffer, x, y); };
+    for (std::uint32_t lane = 0; lane < 16; ++lane) {
+      const std::uint32_t bit = lane < 8 ? lane : lane + 8;
+      if ((((live & ~inside) >> bit) & 1) != 0)
+        cloud_cell(q, stray[lane] >> 5u, stray[lane] & 31u, put);
+    }
+  }
+  const std::uint32_t near = lanes_of(_mm256_cmpgt_epi16(d, _mm256_setzero_si256()));
+  // Byte writes only: a wider read of bytes just written one at a time would wait for the
+  // writes to reach the cache.
+  const __m256i row = _mm256_slli_epi16(sy, 5);
+  const __m256i at = pixel_write(sx, row);
+  // The middle row's pixel in the byte before (pixel 0) or after (pixel 7).
+  const __m256i b = _mm256_and_si256(sx, c7);
+  const __m256i first_pixel = _mm256_cmpeq_epi16(b, _mm256_setzero_si256());
+  const __m256i spill_x = _mm256_add_epi16(sx, _mm256_or_si256(first_pixel, c1));
+  const std::uint32_t spills = lanes_of(_mm256_or_si256(first_pixel, _mm256_cmpeq_epi16(b, c7)));
+  out.dot_count = lanes_append(at, inside & ~near, out.dots, out.dot_count);
+  out.dot_count =
+      lanes_append(pixel_write(spill_x, row), inside & near & spills, out.dots, out.dot_count);
+  out.cross_count = lanes_append(at, inside & near, out.crosses, out.cross_count);
+}
+
+// Rows with at least this many cells are projected whole, without gathering their indices.
+constexpr std::uint32_t dense_row_cells = 16;
 
 void cloud_cells_mono_avx2(const std::uint32_t* rows, std::uint32_t first, std::uint32_t end,
                            const cloud_projection& q, std::uint8_t* buffer) {
-  alignas(32) std::uint32_t cells[cloud_batch + 8];
-  alignas(32) std::uint32_t dots[cloud_batch + 8];
-  alignas(32) std::uint32_t crosses[cloud_batch + 8];
-  auto put = [buffer](std::int32_t x, std::int32_t y) { pixel_mono_clear(buffer, x, y); };
-  const __m256i ss = _mm256_set1_epi32(q.ss);
-  const __m256i cs = _mm256_set1_epi32(q.cs);
-  const __m256i e1 = _mm256_set1_epi32(q.e1);
-  const __m256i e2 = _mm256_set1_epi32(q.e2);
-  const __m256i e3 = _mm256_set1_epi32(q.e3);
-  const __m256i e4 = _mm256_set1_epi32(q.e4);
-  const __m256i st1 = _mm256_set1_epi32(q.st1);
-  const __m256i ct1 = _mm256_set1_epi32(q.ct1);
-  const __m256i c1 = _mm256_set1_epi32(1);
-  const __m256i c5 = _mm256_set1_epi32(5);
-  const __m256i c7 = _mm256_set1_epi32(7);
-  const __m256i c16 = _mm256_set1_epi32(16);
-  const __m256i c31 = _mm256_set1_epi32(31);
-  const __m256i c128 = _mm256_set1_epi32(128);
-  const __m256i c253 = _mm256_set1_epi32(253);
-  const __m256i c255 = _mm256_set1_epi32(255);
-  const __m256i c256 = _mm256_set1_epi32(256);
+  alignas(32) std::uint16_t cells[cloud_batch + 16];
+  std::uint16_t dense[cloud_batch / 32];
+  cloud_batch_writes out;
+  const cloud_lanes k{lanes(q.ss), lanes(q.cs), lanes(q.e1),  lanes(q.e2),
+                      lanes(q.e3), lanes(q.e4), lanes(q.st1), lanes(q.ct1)};
+  const __m256i first_half =
+      _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m256i second_half = _mm256_add_epi16(first_half, lanes(16));
 
   std::uint32_t r = first;
   while (r < end) {
+    // Whole rows, while another row's 32 cells would still fit: the dense ones by number, the
+    // others' cells by index. A plain loop, its state all in registers: most rows are empty.
     std::uint32_t n = 0;
-    // Whole rows, while another row's 32 cells would still fit.
-    for (; r < end && n <= cloud_batch - 32; ++r) {
-      for (std::uint32_t bits = rows[r]; bits != 0; bits &= bits - 1)
-        cells[n++] = r * 32 + static_cast<std::uint32_t>(__builtin_ctz(bits));
+    std::uint32_t dense_count = 0;
+    for (; r < end && n + 32 * dense_count <= cloud_batch - 32; ++r) {
+      const std::uint32_t word = rows[r];
+      if (static_cast<std::uint32_t>(__builtin_popcount(word)) >= dense_row_cells) {
+        dense[dense_count++] = static_cast<std::uint16_t>(r);
+        continue;
+      }
+      for (std::uint32_t bits = word; bits != 0; bits &= bits - 1)
+        cells[n++] = static_cast<std::uint16_t>(r * 32 + __builtin_ctz(bits));
+    }
+    out.dot_count = 0;
+    out.cross_count = 0;
+    for (std::uint32_t j = 0; j < dense_count; ++j) {
+      const std::uint32_t word = rows[dense[j]];
+      const __m256i base = lanes(static_cast<std::int32_t>(dense[j] * 32u));
+      // Bit x of the word picks lane x & 15 of half x >> 4: lanes 0..7 in bits 0..7 and
+      // lanes 8..15 in bits 16..23 of each half's pick.
+      const std::uint32_t low = (word & 0xFFu) | ((word & 0xFF00u) << 8);
+      const std::uint32_t high = ((word >> 16) & 0xFFu) | ((word >> 8) & 0xFF0000u);
+      cells_project(k, q, _mm256_add_epi16(base, first_half), low, buffer, out);
+      cells_project(k, q, _mm256_add_epi16(base, second_half), high, buffer, out);
     }
     // The last group's spare lanes: defined, and never written out.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + n), _mm256_setzero_si256());
-
-    std::uint32_t dot_count = 0;
-    std::uint32_t cross_count = 0;
-    for (std::uint32_t i = 0; i < n; i += 8) {
-      const std::uint32_t live = n - i >= 8 ? 255u : (1u << (n - i)) - 1;
-      const __m256i cell = _mm256_load_si256(reinterpret_cast<const __m256i*>(cells + i));
-      const __m256i u = _mm256_sub_epi32(_mm256_and_si256(cell, c31), c16);
-      const __m256i v = _mm256_sub_epi32(_mm256_and_si256(_mm256_srli_epi32(cell, 5), c31), c16);
-      const __m256i w = _mm256_sub_epi32(_mm256_srli_epi32(cell, 10), c16);
-      // The scalar code's int products: none overflows, so the low halves are the products.
-      const __m256i px = _mm256_add_epi32(_mm256_mullo_epi32(ss, u), _mm256_mullo_epi32(cs, w));
-      const __m256i py =
-          _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(e4, u), _mm256_mullo_epi32(ct1, v)),
-                           _mm256_mullo_epi32(e3, w));
-      const __m256i d =
-          _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(e1, u), _mm256_mullo_epi32(st1, v)),
-                           _mm256_mullo_epi32(e2, w));
-      const __m256i p = _mm256_add_epi32(_mm256_srai_epi32(d, 11), c256);
-      const __m256i sx = _mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(px, p), 16), c128);
-      const __m256i sy = _mm256_add_epi32(_mm256_srai_epi32(_mm256_mullo_epi32(py, p), 16), c128);
-
-      // A cell whose cross may leave the image (none does) goes to the scalar code's writes.
-      const __m256i far_x = _mm256_sub_epi32(sx, c1);
-      const __m256i corner = _mm256_max_epu32(far_x, _mm256_sub_epi32(sy, c1));
-      const std::uint32_t inside =
-          lanes_of(_mm256_cmpeq_epi32(_mm256_min_epu32(corner, c253), corner));
-      const std::uint32_t near = lanes_of(_mm256_cmpgt_epi32(d, _mm256_setzero_si256()));
-      for (std::uint32_t stray = live & ~inside; stray != 0; stray &= stray - 1) {
-        const std::uint32_t at = cells[i + static_cast<std::uint32_t>(__builtin_ctz(stray))];
-        cloud_cell(q, at >> 5, at & 31, put);
-      }
-
-      // Writes of a byte each, all of them: a wider read of bytes just written one at a time
-      // would wait for the writes to reach the cache.
-      const __m256i row = _mm256_slli_epi32(sy, 5);
-      const __m256i dot_keep =
-          _mm256_xor_si256(_mm256_srlv_epi32(c128, _mm256_and_si256(sx, c7)), c255);
-      const __m256i dot = _mm256_or_si256(_mm256_or_si256(_mm256_srai_epi32(sx, 3), row),
-                                          _mm256_slli_epi32(dot_keep, 16));
-      const __m256i left = _mm256_and_si256(far_x, c7);
-      const __m256i left_byte = _mm256_or_si256(_mm256_srai_epi32(far_x, 3), row);
-      const __m256i cross = _mm256_or_si256(left_byte, _mm256_slli_epi32(left, 16));
-      // The middle row's pixels past the left arm's byte: the first one or two of the next.
-      const __m256i spill_keep = _mm256_srlv_epi32(c255, _mm256_sub_epi32(left, c5));
-      const __m256i spill =
-          _mm256_or_si256(_mm256_add_epi32(left_byte, c1), _mm256_slli_epi32(spill_keep, 16));
-      const std::uint32_t spills = lanes_of(_mm256_cmpgt_epi32(left, c5));
-      dot_count = lanes_append(dot, live & inside & ~near, dots, dot_count);
-      dot_count = lanes_append(spill, live & inside & near & spills, dots, dot_count);
-      cross_count = lanes_append(cross, live & inside & near, crosses, cross_count);
+    for (std::uint32_t i = 0; i < n; i += 16) {
+      const std::uint32_t live = 0xFFFFu >> (n - i >= 16 ? 0 : 16 - (n - i));
+      cells_project(k, q, _mm256_load_si256(reinterpret_cast<const __m256i*>(cells + i)),
+                    (live & 255) | ((live & 0xFF00) << 8), buffer, out);
     }
 
-    for (std::uint32_t k = 0; k < dot_count; ++k)
-      buffer[dots[k] & 0xFFFFu] &= static_cast<std::uint8_t>(dots[k] >> 16);
-    for (std::uint32_t k = 0; k < cross_count; ++k) {
-      const std::uint32_t at = crosses[k] & 0xFFFFu;
-      const std::uint32_t masks = cloud_cross_masks.of[crosses[k] >> 16];
-      buffer[at] &= static_cast<std::uint8_t>(masks);
-      const std::uint32_t arm = at + (masks >> 16);
-      const auto arm_keep = static_cast<std::uint8_t>(masks >> 8);
-      buffer[arm - 32] &= arm_keep;
-      buffer[arm + 32] &= arm_keep;
+    // The counts in locals: a byte written through `buffer` might otherwise be one of them.
+    const std::uint32_t dot_count = out.dot_count;
+    const std::uint32_t cross_count = out.cross_count;
+    for (std::uint32_t i = 0; i < dot_count; ++i) {
+      const std::uint32_t dot = out.dots[i];
+      buffer[dot & 0x1FFFu] &= static_cast<std::uint8_t>(cloud_pixel_masks.of[dot >> 13]);
+    }
+    for (std::uint32_t i = 0; i < cross_count; ++i) {
+      const std::uint32_t at = out.crosses[i] & 0x1FFFu;
+      const std::uint32_t masks = cloud_pixel_masks.of[out.crosses[i] >> 13];
+      buffer[at] &= static_cast<std::uint8_t>(masks >> 8);
+      buffer[at - 32] &= static_cast<std::uint8_t>(masks);
+      buffer[at + 32] &= static_cast<std::uint8_t>(masks);
     }
   }
 }
