@@ -287,67 +287,95 @@ struct cloud_lanes {
 // Rows with at least this many cells are projected whole, without gathering their indices.
 constexpr std::uint32_t dense_row_cells = 16;
 
-void cloud_cells_mono_avx2(const std::uint32_t* rows, std::uint32_t first, std::uint32_t end,
-                           const cloud_projection& q, std::uint8_t* buffer) {
+// A batch's cells: indices of those in sparse rows, and the dense rows by number.
+struct cloud_batch_cells {
   alignas(32) std::uint16_t cells[cloud_batch + 16];
   std::uint16_t dense[cloud_batch / 32];
+};
+
+// Projects and writes the batch's `count` cells and `dense_count` dense rows.
+void cloud_batch_draw(const std::uint32_t* rows, cloud_batch_cells& batch, std::uint32_t count,
+                      std::uint32_t dense_count, const cloud_projection& q, std::uint8_t* buffer) {
   cloud_batch_writes out;
+  out.dot_count = 0;
+  out.cross_count = 0;
   const cloud_lanes k{lanes(q.ss), lanes(q.cs), lanes(q.e1),  lanes(q.e2),
                       lanes(q.e3), lanes(q.e4), lanes(q.st1), lanes(q.ct1)};
   const __m256i first_half =
       _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m256i second_half = _mm256_add_epi16(first_half, lanes(16));
+  for (std::uint32_t j = 0; j < dense_count; ++j) {
+    const std::uint32_t word = rows[batch.dense[j]];
+    const __m256i base = lanes(static_cast<std::int32_t>(batch.dense[j] * 32u));
+    // Bit x of the word picks lane x & 15 of half x >> 4: lanes 0..7 in bits 0..7 and
+    // lanes 8..15 in bits 16..23 of each half's pick.
+    const std::uint32_t low = (word & 0xFFu) | ((word & 0xFF00u) << 8);
+    const std::uint32_t high = ((word >> 16) & 0xFFu) | ((word >> 8) & 0xFF0000u);
+    cells_project(k, q, _mm256_add_epi16(base, first_half), low, buffer, out);
+    cells_project(k, q, _mm256_add_epi16(base, second_half), high, buffer, out);
+  }
+  // The last group's spare lanes: defined, and never written out.
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(batch.cells + count), _mm256_setzero_si256());
+  for (std::uint32_t i = 0; i < count; i += 16) {
+    const std::uint32_t live = 0xFFFFu >> (count - i >= 16 ? 0 : 16 - (count - i));
+    cells_project(k, q, _mm256_load_si256(reinterpret_cast<const __m256i*>(batch.cells + i)),
+                  (live & 255) | ((live & 0xFF00) << 8), buffer, out);
+  }
 
+  // The counts in locals: a byte written through `buffer` might otherwise be one of them.
+  const std::uint32_t dot_count = out.dot_count;
+  const std::uint32_t cross_count = out.cross_count;
+  for (std::uint32_t i = 0; i < dot_count; ++i) {
+    const std::uint32_t dot = out.dots[i];
+    buffer[dot & 0x1FFFu] &= static_cast<std::uint8_t>(cloud_pixel_masks.of[dot >> 13]);
+  }
+  for (std::uint32_t i = 0; i < cross_count; ++i) {
+    const std::uint32_t at = out.crosses[i] & 0x1FFFu;
+    const std::uint32_t masks = cloud_pixel_masks.of[out.crosses[i] >> 13];
+    buffer[at] &= static_cast<std::uint8_t>(masks >> 8);
+    buffer[at - 32] &= static_cast<std::uint8_t>(masks);
+    buffer[at + 32] &= static_cast<std::uint8_t>(masks);
+  }
+}
+
+void cloud_cells_mono_avx2(const std::uint32_t* rows, std::uint32_t first, std::uint32_t end,
+                           const cloud_projection& q, std::uint8_t* buffer) {
+  // Which rows have a cell, 64 to a word, found eight rows a compare: most rows are empty,
+  // and then only the others are visited.
+  std::uint64_t marked[16] = {};
   std::uint32_t r = first;
-  while (r < end) {
-    // Whole rows, while another row's 32 cells would still fit: the dense ones by number, the
-    // others' cells by index. A plain loop, its state all in registers: most rows are empty.
-    std::uint32_t n = 0;
-    std::uint32_t dense_count = 0;
-    for (; r < end && n + 32 * dense_count <= cloud_batch - 32; ++r) {
-      const std::uint32_t word = rows[r];
-      if (static_cast<std::uint32_t>(__builtin_popcount(word)) >= dense_row_cells) {
-        dense[dense_count++] = static_cast<std::uint16_t>(r);
-        continue;
-      }
-      for (std::uint32_t bits = word; bits != 0; bits &= bits - 1)
-        cells[n++] = static_cast<std::uint16_t>(r * 32 + __builtin_ctz(bits));
-    }
-    out.dot_count = 0;
-    out.cross_count = 0;
-    for (std::uint32_t j = 0; j < dense_count; ++j) {
-      const std::uint32_t word = rows[dense[j]];
-      const __m256i base = lanes(static_cast<std::int32_t>(dense[j] * 32u));
-      // Bit x of the word picks lane x & 15 of half x >> 4: lanes 0..7 in bits 0..7 and
-      // lanes 8..15 in bits 16..23 of each half's pick.
-      const std::uint32_t low = (word & 0xFFu) | ((word & 0xFF00u) << 8);
-      const std::uint32_t high = ((word >> 16) & 0xFFu) | ((word >> 8) & 0xFF0000u);
-      cells_project(k, q, _mm256_add_epi16(base, first_half), low, buffer, out);
-      cells_project(k, q, _mm256_add_epi16(base, second_half), high, buffer, out);
-    }
-    // The last group's spare lanes: defined, and never written out.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + n), _mm256_setzero_si256());
-    for (std::uint32_t i = 0; i < n; i += 16) {
-      const std::uint32_t live = 0xFFFFu >> (n - i >= 16 ? 0 : 16 - (n - i));
-      cells_project(k, q, _mm256_load_si256(reinterpret_cast<const __m256i*>(cells + i)),
-                    (live & 255) | ((live & 0xFF00) << 8), buffer, out);
-    }
+  for (; r < end && (r & 7) != 0; ++r) marked[r >> 6] |= std::uint64_t{rows[r] != 0} << (r & 63);
+  for (; r + 8 <= end; r += 8) {
+    const __m256i empty = _mm256_cmpeq_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + r)), _mm256_setzero_si256());
+    const auto full =
+        static_cast<std::uint64_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(empty)) & 255);
+    marked[r >> 6] |= full << (r & 63);
+  }
+  for (; r < end; ++r) marked[r >> 6] |= std::uint64_t{rows[r] != 0} << (r & 63);
 
-    // The counts in locals: a byte written through `buffer` might otherwise be one of them.
-    const std::uint32_t dot_count = out.dot_count;
-    const std::uint32_t cross_count = out.cross_count;
-    for (std::uint32_t i = 0; i < dot_count; ++i) {
-      const std::uint32_t dot = out.dots[i];
-      buffer[dot & 0x1FFFu] &= static_cast<std::uint8_t>(cloud_pixel_masks.of[dot >> 13]);
-    }
-    for (std::uint32_t i = 0; i < cross_count; ++i) {
-      const std::uint32_t at = out.crosses[i] & 0x1FFFu;
-      const std::uint32_t masks = cloud_pixel_masks.of[out.crosses[i] >> 13];
-      buffer[at] &= static_cast<std::uint8_t>(masks >> 8);
-      buffer[at - 32] &= static_cast<std::uint8_t>(masks);
-      buffer[at + 32] &= static_cast<std::uint8_t>(masks);
+  cloud_batch_cells batch;
+  std::uint32_t count = 0;
+  std::uint32_t dense_count = 0;
+  for (std::uint32_t at = 0; at < 16; ++at) {
+    for (std::uint64_t some = marked[at]; some != 0; some &= some - 1) {
+      const std::uint32_t row = 64 * at + static_cast<std::uint32_t>(__builtin_ctzll(some));
+      const std::uint32_t word = rows[row];
+      if (static_cast<std::uint32_t>(__builtin_popcount(word)) >= dense_row_cells) {
+        batch.dense[dense_count++] = static_cast<std::uint16_t>(row);
+      } else {
+        for (std::uint32_t bits = word; bits != 0; bits &= bits - 1)
+          batch.cells[count++] = static_cast<std::uint16_t>(row * 32 + __builtin_ctz(bits));
+      }
+      // Drawn once another row's 32 cells might not fit.
+      if (count + 32 * dense_count > cloud_batch - 32) {
+        cloud_batch_draw(rows, batch, count, dense_count, q, buffer);
+        count = 0;
+        dense_count = 0;
+      }
     }
   }
+  cloud_batch_draw(rows, batch, count, dense_count, q, buffer);
 }
 
 }  // namespace
