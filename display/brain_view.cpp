@@ -348,9 +348,9 @@ void cloud_cells_mono_avx2(const std::uint32_t* rows, std::uint32_t first, std::
   for (; r + 8 <= end; r += 8) {
     const __m256i empty = _mm256_cmpeq_epi32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + r)), _mm256_setzero_si256());
-    const auto full =
+    const auto occupied =
         static_cast<std::uint64_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(empty)) & 255);
-    marked[r >> 6] |= full << (r & 63);
+    marked[r >> 6] |= occupied << (r & 63);
   }
   for (; r < end; ++r) marked[r >> 6] |= std::uint64_t{rows[r] != 0} << (r & 63);
 

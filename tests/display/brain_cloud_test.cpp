@@ -1,7 +1,8 @@
 // The Brain view's cloud from a bit a cell against the first drawer of
 // bench/reference_views.cpp, pen call by pen call: grids with no, few, many and all cells
 // changed, every tilt and spin, and the changed cells read straight from the brain store of
-// every slot of a world (full bands and the last, narrower one).
+// every slot of a world (full bands and the last, narrower one). The AVX2 cloud against the
+// portable one, byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -210,39 +211,46 @@ bool same_cloud(cloud_kernel kind, const std::vector<std::uint32_t>& rows, std::
   return true;
 }
 
+// The eight corner cells of the cube: where x, y and d, linear in the cell, are largest.
+std::vector<std::uint32_t> corner_rows() {
+  std::vector<std::uint32_t> rows(1024, 0);
+  for (std::uint32_t r : {0u, 31u, 992u, 1023u}) rows[r] = 1u | (1u << 31);
+  return rows;
+}
+
 // The kernel other than the portable one (which stands in for it where the processor lacks
 // AVX2) against the portable one in the 1-bit buffer: row sets from empty to full, with
 // every tilt against some spins and every spin against some tilts (both all 256 where the
-// cells are few).
+// cells are few, and for the corners, whose x, y and d bound those of every cell).
 TEST(brain_cloud, KernelsLeaveTheSameBytesForEveryTiltAndSpin) {
   struct rows_case {
     const char* what;
-    std::uint32_t seed;
-    std::uint32_t in_1024;       // odds of a cell's bit
-    std::uint32_t first, count;  // the rows that may have bits
+    std::vector<std::uint32_t> rows;
     std::int32_t tilt_step, spin_step;
   };
   const rows_case cases[] = {
-      {"empty", 1, 0, 0, 1024, 1, 1},
-      {"single cells", 2, 1, 0, 1024, 1, 1},
-      {"sparse", 3, 9, 0, 1024, 1, 5},
-      {"medium", 4, 47, 0, 1024, 5, 1},
-      {"dense, all tilts", 5, 600, 0, 1024, 1, 43},
-      {"dense, all spins", 6, 600, 0, 1024, 43, 1},
-      {"random, all tilts", 7, 512, 0, 1024, 1, 43},
-      {"all ones, all tilts", 8, 1024, 0, 1024, 1, 64},
-      {"all ones, all spins", 9, 1024, 0, 1024, 64, 1},
-      {"first row full", 10, 1024, 0, 1, 1, 3},
-      {"last row full", 11, 1024, 1023, 1, 3, 1},
-      {"front and back faces", 12, 1024, 0, 32, 7, 2},
-      {"a middle band", 13, 700, 500, 40, 2, 7},
+      {"empty", rows_of(1, 0, 0, 1024), 1, 1},
+      {"corners", corner_rows(), 1, 1},
+      {"single cells", rows_of(2, 1, 0, 1024), 1, 1},
+      {"sparse", rows_of(3, 9, 0, 1024), 1, 5},
+      {"medium", rows_of(4, 47, 0, 1024), 5, 1},
+      {"dense, all tilts", rows_of(5, 600, 0, 1024), 1, 43},
+      {"dense, all spins", rows_of(6, 600, 0, 1024), 43, 1},
+      {"random, all tilts", rows_of(7, 512, 0, 1024), 1, 43},
+      {"all ones, all tilts", rows_of(8, 1024, 0, 1024), 1, 64},
+      {"all ones, all spins", rows_of(9, 1024, 0, 1024), 64, 1},
+      {"first row full", rows_of(10, 1024, 0, 1), 1, 3},
+      {"last row full", rows_of(11, 1024, 1023, 1), 3, 1},
+      {"the front face", rows_of(12, 1024, 0, 32), 7, 2},
+      {"a middle band", rows_of(13, 700, 500, 40), 2, 7},
   };
+  std::uint32_t seed = 0;
   for (const rows_case& c : cases) {
-    const std::vector<std::uint32_t> rows = rows_of(c.seed, c.in_1024, c.first, c.count);
-    const std::vector<std::uint8_t> background = noise_buffer(c.seed);
+    const std::vector<std::uint8_t> background = noise_buffer(++seed);
     for (std::int32_t tilt = 0; tilt < 256; tilt += c.tilt_step)
       for (std::int32_t spin = 0; spin < 256; spin += c.spin_step)
-        if (!same_cloud(cloud_kernel::avx2, rows, 0, 1024, tilt, spin, background, c.what)) return;
+        if (!same_cloud(cloud_kernel::avx2, c.rows, 0, 1024, tilt, spin, background, c.what))
+          return;
   }
 }
 
