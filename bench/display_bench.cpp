@@ -304,6 +304,37 @@ void brain_draw_full_cloud(benchmark::State& state) {
 }
 BENCHMARK(brain_draw_full_cloud)->Unit(benchmark::kMicrosecond);
 
+// The cloud alone, of `range(0)` distinct cells taken at random, by the portable code
+// (`range(1)` 0) or the AVX2 one (1), spinning as brain_draw_being does.
+void brain_draw_cloud_cells(benchmark::State& state) {
+  const auto cells = static_cast<std::uint32_t>(state.range(0));
+  const cloud_kernel kind = state.range(1) == 0 ? cloud_kernel::portable : cloud_kernel::avx2;
+  if (!cloud_kernel_runs(kind)) {
+    state.SkipWithError("kernel does not run here");
+    return;
+  }
+  std::vector<std::uint32_t> rows(brain_cell_count / 32, 0);
+  std::uint32_t state_bits = 12345;
+  for (std::uint32_t placed = 0; placed < cells;) {
+    state_bits = state_bits * 1103515245u + 12345u;
+    const std::uint32_t cell = (state_bits >> 8) % brain_cell_count;
+    if ((rows[cell / 32] >> (cell % 32) & 1) != 0) continue;
+    rows[cell / 32] |= 1u << (cell % 32);
+    ++placed;
+  }
+  std::vector<std::uint8_t> brain(8192, 255);
+  std::int32_t spin = 0;
+  for (auto _ : state) {
+    brain_cloud_cells_draw_with(kind, rows.data(), 0, 1024, 118, spin,
+                                pixel_pen_mono(brain.data()));
+    spin = (spin + 2) & 255;
+    benchmark::DoNotOptimize(brain[0]);
+  }
+}
+BENCHMARK(brain_draw_cloud_cells)
+    ->ArgsProduct({{300, 1500, 32768}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 // All four views with the weather, of `range(0)` beings, drawn on `range(1)` threads in all
 // (1: the caller alone).
 void views_compose_all(benchmark::State& state) {

@@ -31,6 +31,19 @@ void brain_cloud_cells_draw(const std::uint32_t* rows, std::uint32_t first_row,
                             std::uint32_t row_count, std::int32_t tilt, std::int32_t spin,
                             pixel_pen pen);
 
+// Which code draws the cloud into a 1-bit buffer: portable runs anywhere, avx2 only where the
+// processor has it. Any other pen is always called by the portable code, in index order.
+enum class cloud_kernel : std::uint8_t { portable = 0, avx2 = 1 };
+
+// Whether this processor runs `kind`.
+bool cloud_kernel_runs(cloud_kernel kind);
+
+// brain_cloud_cells_draw with the code of `kind`, the portable one where it does not run: the
+// same bytes either way.
+void brain_cloud_cells_draw_with(cloud_kernel kind, const std::uint32_t* rows,
+                                 std::uint32_t first_row, std::uint32_t row_count,
+                                 std::int32_t tilt, std::int32_t spin, pixel_pen pen);
+
 // Draws the rate line at (8, 12), then every cell of `grid` (65536 bytes: the current half,
 // then the previous) whose top three bits changed, spun by `spin` about the cube's y axis and
 // tilted by `tilt` (both 0..255).

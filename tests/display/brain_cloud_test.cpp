@@ -1,7 +1,8 @@
 // The Brain view's cloud from a bit a cell against the first drawer of
 // bench/reference_views.cpp, pen call by pen call: grids with no, few, many and all cells
 // changed, every tilt and spin, and the changed cells read straight from the brain store of
-// every slot of a world (full bands and the last, narrower one).
+// every slot of a world (full bands and the last, narrower one). The AVX2 cloud against the
+// portable one, byte for byte.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -110,7 +111,6 @@ TEST(brain_cloud, TheStoreGivesTheRowsOfTheCopiedGrid) {
   world_release(sim);
 }
 
-
 // The cloud in a 1-bit buffer, where the drawer writes the pixels itself instead of calling the
 // pen, against the first drawer through the pen; and drawn in parts of rows on erased buffers
 // of their own, joined by and-ing the bytes, against the whole.
@@ -165,6 +165,140 @@ TEST(brain_cloud, RowsReadInPartsAreTheWholeRows) {
     }
   }
   world_release(sim);
+}
+
+// Row words with each cell's bit set at odds `in_1024` in 1024, in rows first .. first + count - 1
+// only.
+std::vector<std::uint32_t> rows_of(std::uint32_t seed, std::uint32_t in_1024, std::uint32_t first,
+                                   std::uint32_t count) {
+  std::vector<std::uint32_t> rows(1024, 0);
+  std::uint32_t state = seed;
+  for (std::uint32_t r = first; r < first + count; ++r)
+    for (std::uint32_t x = 0; x < 32; ++x)
+      if (next_random(state) % 1024 < in_1024) rows[r] |= 1u << x;
+  return rows;
+}
+
+// A 1-bit buffer of random bytes: ink already there must stay, and a write that sets a bit or
+// lands on the wrong byte shows.
+std::vector<std::uint8_t> noise_buffer(std::uint32_t seed) {
+  std::vector<std::uint8_t> buffer(8192);
+  std::uint32_t state = seed;
+  for (std::uint8_t& byte : buffer) byte = static_cast<std::uint8_t>(next_random(state));
+  return buffer;
+}
+
+// Whether the cells drawn by `kind` on `background` leave the same bytes as the portable code's;
+// the first differing byte is reported with `what`.
+bool same_cloud(cloud_kernel kind, const std::vector<std::uint32_t>& rows, std::uint32_t first,
+                std::uint32_t count, std::int32_t tilt, std::int32_t spin,
+                const std::vector<std::uint8_t>& background, const std::string& what) {
+  std::vector<std::uint8_t> expected = background;
+  std::vector<std::uint8_t> drawn = background;
+  brain_cloud_cells_draw_with(cloud_kernel::portable, rows.data(), first, count, tilt, spin,
+                              pixel_pen_mono(expected.data()));
+  brain_cloud_cells_draw_with(kind, rows.data(), first, count, tilt, spin,
+                              pixel_pen_mono(drawn.data()));
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    if (drawn[i] != expected[i]) {
+      ADD_FAILURE() << what << " tilt " << tilt << " spin " << spin << " rows " << first << " +"
+                    << count << ": byte " << i << " (x " << 8 * (i % 32) << ", y " << i / 32
+                    << ") is " << static_cast<int>(drawn[i]) << ", not "
+                    << static_cast<int>(expected[i]);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The eight corner cells of the cube: where x, y and d, linear in the cell, are largest.
+std::vector<std::uint32_t> corner_rows() {
+  std::vector<std::uint32_t> rows(1024, 0);
+  for (std::uint32_t r : {0u, 31u, 992u, 1023u}) rows[r] = 1u | (1u << 31);
+  return rows;
+}
+
+// The kernel other than the portable one (which stands in for it where the processor lacks
+// AVX2) against the portable one in the 1-bit buffer: row sets from empty to full, with
+// every tilt against some spins and every spin against some tilts (both all 256 where the
+// cells are few, and for the corners, whose x, y and d bound those of every cell).
+TEST(brain_cloud, KernelsLeaveTheSameBytesForEveryTiltAndSpin) {
+  struct rows_case {
+    const char* what;
+    std::vector<std::uint32_t> rows;
+    std::int32_t tilt_step, spin_step;
+  };
+  const rows_case cases[] = {
+      {"empty", rows_of(1, 0, 0, 1024), 1, 1},
+      {"corners", corner_rows(), 1, 1},
+      {"single cells", rows_of(2, 1, 0, 1024), 1, 1},
+      {"sparse", rows_of(3, 9, 0, 1024), 1, 5},
+      {"medium", rows_of(4, 47, 0, 1024), 5, 1},
+      {"dense, all tilts", rows_of(5, 600, 0, 1024), 1, 43},
+      {"dense, all spins", rows_of(6, 600, 0, 1024), 43, 1},
+      {"random, all tilts", rows_of(7, 512, 0, 1024), 1, 43},
+      {"all ones, all tilts", rows_of(8, 1024, 0, 1024), 1, 64},
+      {"all ones, all spins", rows_of(9, 1024, 0, 1024), 64, 1},
+      {"first row full", rows_of(10, 1024, 0, 1), 1, 3},
+      {"last row full", rows_of(11, 1024, 1023, 1), 3, 1},
+      {"the front face", rows_of(12, 1024, 0, 32), 7, 2},
+      {"a middle band", rows_of(13, 700, 500, 40), 2, 7},
+  };
+  std::uint32_t seed = 0;
+  for (const rows_case& c : cases) {
+    const std::vector<std::uint8_t> background = noise_buffer(++seed);
+    for (std::int32_t tilt = 0; tilt < 256; tilt += c.tilt_step)
+      for (std::int32_t spin = 0; spin < 256; spin += c.spin_step)
+        if (!same_cloud(cloud_kernel::avx2, c.rows, 0, 1024, tilt, spin, background, c.what))
+          return;
+  }
+}
+
+// Parts of the rows, empty and past the end too, and the whole view with the rate line: what
+// the kernel chosen by default draws is what the portable code draws.
+TEST(brain_cloud, KernelsLeaveTheSameBytesInPartsAndWithEveryRateLine) {
+  struct part_case {
+    std::uint32_t first, count;
+  };
+  const part_case parts[] = {{0, 1024}, {0, 0},       {1, 1},    {5, 300},  {31, 33},
+                             {511, 2},  {1000, 5000}, {1023, 1}, {1024, 9}, {2000, 3}};
+  const std::vector<std::uint8_t> background = noise_buffer(77);
+  for (std::uint32_t in_1024 : {9u, 300u, 1024u}) {
+    const std::vector<std::uint32_t> rows = rows_of(in_1024, in_1024, 0, 1024);
+    for (part_case part : parts)
+      for (std::int32_t tilt = 0; tilt < 256; tilt += 37)
+        for (std::int32_t spin = 0; spin < 256; spin += 41)
+          if (!same_cloud(cloud_kernel::avx2, rows, part.first, part.count, tilt, spin, background,
+                          "part"))
+            return;
+  }
+  const std::vector<std::uint32_t> rows = rows_of(21, 47, 0, 1024);
+  for (std::int32_t rate : {0, 1, 9, 10, 99, 12345, 999999, 1234567, 9999999}) {
+    for (std::int32_t tilt = 0; tilt < 256; tilt += 51) {
+      std::vector<std::uint8_t> expected(8192, 255);
+      brain_rate_line_draw(rate, pixel_pen_mono(expected.data()));
+      brain_cloud_cells_draw_with(cloud_kernel::portable, rows.data(), 0, 1024, tilt, 99,
+                                  pixel_pen_mono(expected.data()));
+      std::vector<std::uint8_t> drawn(8192, 255);
+      brain_cloud_draw(rows.data(), tilt, 99, rate, pixel_pen_mono(drawn.data()));
+      ASSERT_EQ(drawn, expected) << "rate " << rate << " tilt " << tilt;
+    }
+  }
+}
+
+// Any other pen is called as the portable code calls it, pixel by pixel in index order,
+// whichever kernel is asked for.
+TEST(brain_cloud, KernelsCallOtherPensInIndexOrder) {
+  const std::vector<std::uint32_t> rows = rows_of(31, 120, 0, 1024);
+  for (std::int32_t tilt = 0; tilt < 256; tilt += 45) {
+    pen_record expected;
+    brain_cloud_cells_draw_with(cloud_kernel::portable, rows.data(), 0, 1024, tilt, 200,
+                                expected.pen());
+    ASSERT_FALSE(expected.points.empty());
+    pen_record drawn;
+    brain_cloud_cells_draw_with(cloud_kernel::avx2, rows.data(), 0, 1024, tilt, 200, drawn.pen());
+    ASSERT_EQ(drawn.points, expected.points) << "tilt " << tilt;
+  }
 }
 
 }  // namespace
