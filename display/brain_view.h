@@ -1,7 +1,7 @@
 // The Brain view: the selected being's brain as a slowly spinning cloud of the cells that
 // changed in the last brain step, under a line with the simulation rate, in the 1-bit brain
-// buffer (256 x 256). Nearer cells show as small crosses, farther ones as dots; the cloud stays
-// within about 20..236 both ways.
+// buffer (256 x 256). Nearer cells show as small crosses, farther ones as dots; at any tilt and
+// spin the cloud stays within columns 21..234 and rows 2..253.
 #pragma once
 
 #include <cstdint>
