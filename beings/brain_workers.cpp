@@ -94,7 +94,9 @@ void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participa
       unit_run(p, u, units, participant);
     }
   }
-  const bool anyone = p.job.any_participant;
+  // From the owners, not the job record: a worker that comes late to a job already done may be
+  // here while the caller rewrites the record for the next one.
+  const bool anyone = p.owner[0].load(std::memory_order_relaxed) == brain_owner_any;
   const std::uint64_t start = p.job_start_ns.load(std::memory_order_relaxed);
   for (std::uint32_t k = 1;; ++k) {
     // A later job means this one is done: its count of units done has started again.
