@@ -31,6 +31,7 @@
 #include "display/views.h"
 #include "land/landscape.h"
 #include "land/weather_grid.h"
+#include "review/view_bytes.h"
 #include "world/first_generation.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
@@ -39,6 +40,9 @@
 #include "world/world_open.h"
 
 namespace {
+
+using review::first_difference;
+using review::view_name;
 
 using bytes = std::vector<std::uint8_t>;
 
@@ -150,18 +154,6 @@ std::int32_t squares_first_difference(const map_marks& marks) {
   return -1;
 }
 
-std::int32_t first_difference(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t size) {
-  for (std::uint32_t k = 0; k < size; ++k)
-    if (a[k] != b[k]) return static_cast<std::int32_t>(k);
-  return -1;
-}
-
-const char* view_name(std::int32_t at) {
-  if (at < static_cast<std::int32_t>(brain_buffer_offset)) return "meters";
-  if (at < static_cast<std::int32_t>(terrain_buffer_offset)) return "brain";
-  if (at < static_cast<std::int32_t>(map_buffer_offset)) return "terrain";
-  return "map";
-}
 
 constexpr terrain_kernel kernels[] = {terrain_kernel::portable, terrain_kernel::avx2};
 constexpr std::uint32_t frame_threads[] = {2, 3, 8};

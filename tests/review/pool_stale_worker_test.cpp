@@ -11,34 +11,17 @@
 #include <cstdint>
 
 #include "beings/brain_workers.h"
+#include "review/one_core.h"
 
 namespace {
 
-// Puts the calling thread on one core of those it may use (threads it starts inherit it) and
-// puts it back at the end of the scope.
-struct one_core {
-  one_core() {
-    pthread_getaffinity_np(pthread_self(), sizeof(kept), &kept);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-      if (CPU_ISSET(c, &kept)) {
-        CPU_SET(c, &one);
-        break;
-      }
-    pinned = pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0;
-  }
-  ~one_core() { pthread_setaffinity_np(pthread_self(), sizeof(kept), &kept); }
-  cpu_set_t kept;
-  bool pinned = false;
-};
 
 struct unit_runs {
   std::atomic<std::uint32_t> runs[brain_units_most] = {};
 };
 
 TEST(PoolStaleWorkers, JobsBackToBackOnOneCoreRunEveryUnitOnce) {
-  const one_core core;
+  const review::one_core core;
   ASSERT_TRUE(core.pinned);
   for (std::uint32_t threads : {5u, 17u, 64u}) {
     brain_workers* workers = brain_workers_start(threads);

@@ -23,6 +23,7 @@
 #include "beings/brain_workers.h"
 #include "core/random.h"
 #include "display/views.h"
+#include "review/one_core.h"
 #include "world/first_generation.h"
 #include "world/simulation.h"
 #include "world/world_block.h"
@@ -56,24 +57,6 @@ struct watchdog {
   std::thread thread;
 };
 
-// Puts the calling thread on one core of those it may use (threads it starts inherit it) and
-// puts it back at the end of the scope.
-struct one_core {
-  one_core() {
-    pthread_getaffinity_np(pthread_self(), sizeof(kept), &kept);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-      if (CPU_ISSET(c, &kept)) {
-        CPU_SET(c, &one);
-        break;
-      }
-    pinned = pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0;
-  }
-  ~one_core() { pthread_setaffinity_np(pthread_self(), sizeof(kept), &kept); }
-  cpu_set_t kept;
-  bool pinned = false;
-};
 
 TEST(PoolWaits, FramesOnMoreThreadsThanCoresAllOnOneCoreEnd) {
   watchdog guard("PoolWaits.FramesOnMoreThreadsThanCoresAllOnOneCoreEnd", 240);
@@ -85,7 +68,7 @@ TEST(PoolWaits, FramesOnMoreThreadsThanCoresAllOnOneCoreEnd) {
     random_seed fill = {{3, 4}};
     first_generation_fill(s->w, fill, 50);
   }
-  const one_core core;
+  const review::one_core core;
   ASSERT_TRUE(core.pinned);
   for (std::uint32_t threads : {64u, 9u, 2u}) {
     brain_workers* workers = brain_workers_start(threads);
@@ -122,7 +105,7 @@ struct waiting_job {
 TEST(PoolWaits, UnitsWaitingForTheCallersBesideWorkEndOnAnyOwners) {
   watchdog guard("PoolWaits.UnitsWaitingForTheCallersBesideWorkEndOnAnyOwners", 240);
   enum class owning { caller, last_worker, spread, any };
-  const one_core core;
+  const review::one_core core;
   ASSERT_TRUE(core.pinned);
   for (std::uint32_t threads : {64u, 3u, 2u}) {
     brain_workers* workers = brain_workers_start(threads);
