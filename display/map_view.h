@@ -18,6 +18,10 @@ constexpr std::uint8_t ink_being_unseen = 254;
 constexpr std::uint8_t ink_speech = 253;
 constexpr std::uint8_t ink_high_pressure = 220;
 
+// How far from its cell a being's marks may lie, as a distance: the speech dots, 7 cells ahead
+// and 2 aside at most.
+constexpr std::int32_t being_mark_reach = 8;
+
 // Being `index`: a 3 x 3 body in the ink's index, a ring round the selected being, and for an
 // awake being that speaks two speech dots ahead of it, 3..6 pixels out (one more when
 // selected), pulsing with frame_time (sixtieths of a second); the dots set the ink's index

@@ -677,6 +677,25 @@ void terrain_picture_begin_marks(terrain_picture& picture, terrain_kernel kind,
 #endif
 }
 
+bool terrain_view_may_read(std::uint8_t facing, std::int32_t bx, std::int32_t by, std::int32_t x,
+                           std::int32_t y, std::int32_t reach) {
+  // Column c's ray lies c / 8 cells across the heading, and step k (at most 360 + 255) lies
+  // 58 - k / 4 cells along it; (sa, sb) / 256 is a unit vector but for the rounding of the
+  // sines. Beside `reach` the margin holds a lane's cell and the block of cells it reads from,
+  // a few steps the march reads ahead, and that rounding over the ray's length.
+  const std::int32_t sa = sine_table[(facing + 128) & 255] / 105;
+  const std::int32_t sb = sine_table[(facing + 192) & 255] / 105;
+  const std::int32_t margin = 12 + reach;
+  // Every cell within the reach of the rays lies less than 128 cells from the viewer both
+  // ways, so the difference taken round the map's wrap is the only one to look at.
+  const std::int32_t dx = static_cast<std::int8_t>(static_cast<std::uint8_t>(x - bx));
+  const std::int32_t dy = static_cast<std::int8_t>(static_cast<std::uint8_t>(y - by));
+  const std::int32_t across = dx * sa - dy * sb;
+  const std::int32_t along = dx * sb + dy * sa;
+  return across <= 256 * (16 + margin) && across >= -256 * (16 + margin) &&
+         along <= 256 * (58 + margin) && along >= -256 * (154 - 58 + margin);
+}
+
 void terrain_picture_draw(const terrain_picture& picture, std::uint8_t* terrain,
                           std::int32_t first_group, std::int32_t groups) {
   // Wide sums: a count near the int range must not overflow past the last group.

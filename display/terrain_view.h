@@ -65,6 +65,12 @@ void terrain_picture_begin_marks(terrain_picture& picture, terrain_kernel kind,
                                  const std::uint8_t* topography, const terrain_marks& apart,
                                  std::uint8_t facing, std::int32_t bx, std::int32_t by);
 
+// Whether the picture of a viewer on cell (bx, by) with `facing` may read the map anywhere
+// within `reach` cells of cell (x, y); false only where it certainly reads nothing there, so a
+// drawer may leave out the marks of a being it says false for.
+bool terrain_view_may_read(std::uint8_t facing, std::int32_t bx, std::int32_t by, std::int32_t x,
+                           std::int32_t y, std::int32_t reach);
+
 // Overwrites the columns of groups first_group .. first_group + groups - 1 (clipped to
 // 0 .. terrain_groups - 1) of `terrain`, exactly as terrain_draw draws them.
 void terrain_picture_draw(const terrain_picture& picture, std::uint8_t* terrain,

@@ -151,13 +151,22 @@ void marks_meters_draw(void* context) {
   compose_work& c = *static_cast<compose_work*>(context);
   const world& w = *c.w;
   if (c.terrain) {
-    map_marks_clear(c.marks);
-    for (std::uint32_t i = 0; i < w.number_beings; ++i)
-      map_place_being(w, i, c.frame_time, c.marks);
-    map_marks_index(c.marks);
-    for (std::uint32_t i = 0; i < w.number_beings; ++i)
-      map_mark_being(w, i, c.frame_time, static_cast<std::uint8_t>(i + 1), c.marks);
+    // Only the beings whose marks the Terrain may read: the others' lie apart from every cell
+    // it reads, so leaving them out changes no mark it sees.
     const being& b = w.beings[c.selected];
+    std::uint32_t near[being_slots_most];
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < w.number_beings; ++i) {
+      const being& other = w.beings[i];
+      if (terrain_view_may_read(b.facing, b.location_x / 64, b.location_y / 64,
+                                other.location_x / 64, other.location_y / 64, being_mark_reach))
+        near[count++] = i;
+    }
+    map_marks_clear(c.marks);
+    for (std::uint32_t n = 0; n < count; ++n) map_place_being(w, near[n], c.frame_time, c.marks);
+    map_marks_index(c.marks);
+    for (std::uint32_t n = 0; n < count; ++n)
+      map_mark_being(w, near[n], c.frame_time, static_cast<std::uint8_t>(near[n] + 1), c.marks);
     terrain_picture_begin_marks(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
                                 {&c.marks, &c.marks_inked}, b.facing,
                                 b.location_x / 64, b.location_y / 64);

@@ -243,3 +243,45 @@ TEST(terrain_kernels, GroupsDrawnApartAndLoneMarksAtSquareEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cells the view says it does not read can hold any mark without changing a pixel, on either
+// code, for every facing, viewers at the wrap edges, in the sea and on peaks (the longest rays);
+// and most of the map lies out of reach, or leaving beings out would win nothing.
+TEST(terrain_kernels, CellsOutOfTheViewsReachChangeNoPixel) {
+  struct viewer_case {
+    std::int32_t low, high;  // relief
+    std::int32_t bx, by;
+    std::int32_t own_height;  // -1: as the relief has it
+  };
+  const viewer_case cases[] = {
+      {100, 200, 128, 128, -1}, {0, 40, 0, 0, 255}, {0, 255, 255, 3, -1}, {120, 255, 250, 250, 0}};
+  for (const viewer_case& c : cases) {
+    relief r = hills(static_cast<std::uint32_t>(c.bx + 3 * c.by + 1), c.low, c.high);
+    if (c.own_height >= 0) r.heights[c.bx + 256 * c.by] = static_cast<std::uint8_t>(c.own_height);
+    for (std::int32_t facing = 0; facing < 256; facing += 7) {
+      const auto f = static_cast<std::uint8_t>(facing);
+      relief marked = r;
+      marked.map = r.heights;
+      std::int32_t apart = 0;
+      for (std::int32_t y = 0; y < 256; ++y)
+        for (std::int32_t x = 0; x < 256; ++x)
+          if (!terrain_view_may_read(f, c.bx, c.by, x, y, 0)) {
+            marked.map[x + 256 * y] = static_cast<std::uint8_t>(253 + (x + y) % 3);
+            ++apart;
+          }
+      EXPECT_GT(apart, 32768) << "facing " << facing;
+      for (terrain_kernel kind : {terrain_kernel::portable, terrain_kernel::avx2}) {
+        std::vector<std::uint8_t> plain(65536, 1), with_marks(65536, 2);
+        terrain_draw_with(kind, plain.data(), r.heights.data(), r.heights.data(), f, c.bx, c.by);
+        terrain_draw_with(kind, with_marks.data(), r.heights.data(), marked.map.data(), f, c.bx,
+                          c.by);
+        EXPECT_EQ(with_marks, plain) << "viewer (" << c.bx << ", " << c.by << ") facing " << facing
+                                     << " kernel " << static_cast<int>(kind);
+      }
+    }
+  }
+}
+
+}  // namespace
