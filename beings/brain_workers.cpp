@@ -64,6 +64,12 @@ void unit_run(brain_workers& p, std::uint32_t u, std::uint32_t units, std::uint3
   }
 }
 
+// How long after the job began, or after claiming a unit, an owner may be before it is late.
+std::uint64_t job_grace(const brain_workers& p) {
+  const std::uint64_t late = p.job_late_ns.load(std::memory_order_relaxed);
+  return late != 0 ? late : brain_owner_grace_ns;
+}
+
 // Whether `owner` is late with its units of the job of `generation`: it has not joined within
 // the grace, or has been on one unit for twice as long as a unit takes (or, for a job with a
 // lateness of its own, longer than that).
@@ -71,12 +77,13 @@ bool owner_late(const brain_workers& p, std::uint32_t owner, std::uint32_t gener
                 std::uint64_t now) {
   if (owner == brain_owner_any) return true;
   const brain_participant_mark& mark = p.marks[owner];
-  const std::uint64_t late = p.job_late_ns.load(std::memory_order_relaxed);
-  const std::uint64_t grace = late != 0 ? late : brain_owner_grace_ns;
+  const std::uint64_t grace = job_grace(p);
   if (mark.joined.load(std::memory_order_acquire) != generation) {
     return now - p.job_start_ns.load(std::memory_order_relaxed) > grace;
   }
-  const std::uint64_t usual = late != 0 ? 0 : 2 * p.unit_ns.load(std::memory_order_relaxed);
+  const std::uint64_t usual = p.job_late_ns.load(std::memory_order_relaxed) != 0
+                                  ? 0
+                                  : 2 * p.unit_ns.load(std::memory_order_relaxed);
   const std::uint64_t limit = usual > grace ? usual : grace;
   return now - mark.claim_ns.load(std::memory_order_relaxed) > limit;
 }
@@ -99,8 +106,7 @@ void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participa
   }
   const bool anyone = p.job_any_participant.load(std::memory_order_relaxed);
   const std::uint64_t start = p.job_start_ns.load(std::memory_order_relaxed);
-  const std::uint64_t late = p.job_late_ns.load(std::memory_order_relaxed);
-  const std::uint64_t grace = late != 0 ? late : brain_owner_grace_ns;
+  const std::uint64_t grace = job_grace(p);
   for (std::uint32_t k = 1;; ++k) {
     // A later job means this one is done: its count of units done has started again.
     if (p.units_done.load(std::memory_order_acquire) == units ||

@@ -129,9 +129,8 @@ struct compose_work {
   std::atomic<bool> marks_inked;  // and the marks have their inks
   terrain_picture picture;
   std::uint32_t rows[brain_rows];
-  std::uint8_t inks[being_slots_most];
-  // The palette index of each code the marks hold: being i's is i + 1, the speech dots hold
-  // their ink.
+  // The palette index of each code the marks hold: being i's ink is at i + 1, the speech dots
+  // hold their ink; from 1 on, the beings' inks in slot order as the Map draws them.
   std::uint8_t mark_inks[256];
   map_marks marks;
 };
@@ -180,18 +179,18 @@ void marks_meters_draw(void* context) {
 // reports must follow the meters' on the caller.
 void map_stipple_draw(compose_work& c) {
   const world& w = *c.w;
+  std::uint8_t* inks = c.mark_inks + 1;
   if (c.map_beings) {
-    for (std::uint32_t i = 0; i < w.number_beings; ++i) c.inks[i] = being_ink(w, i);
+    for (std::uint32_t i = 0; i < w.number_beings; ++i) inks[i] = being_ink(w, i);
   }
   if (c.terrain) {
     // The marks are the caller's, and done: the Terrain waits for this before reading one.
     flag_wait(c.marks_ready);
-    for (std::uint32_t i = 0; i < w.number_beings; ++i) c.mark_inks[i + 1] = c.inks[i];
     c.mark_inks[ink_speech] = ink_speech;
     map_marks_translate(c.marks, c.mark_inks);
   }
   c.marks_inked.store(true, std::memory_order_release);
-  if (c.map_beings) map_beings_draw(w, *c.views, c.frame_time, c.inks);
+  if (c.map_beings) map_beings_draw(w, *c.views, c.frame_time, inks);
   if (c.stipple && w.weather != nullptr) weather_stipple_draw(w, c.views->map);
 }
 
