@@ -17,7 +17,7 @@ void map_marks_index(map_marks& marks) {
   std::uint32_t first = 0;
   for (std::uint32_t y = 0; y < 64; ++y) {
     marks.row_first[y] = static_cast<std::uint16_t>(first);
-    first += static_cast<std::uint32_t>(__builtin_popcountll(marks.squares[y]));
+    first += map_bits_count(marks.squares[y]);
   }
   marks.patches = first;
   std::memset(marks.patch, 0, std::size_t{first} * 16);

@@ -19,6 +19,16 @@ struct map_marks {
   std::uint8_t patch[map_square_count][16];  // in square order, each row by row, 0 for none
 };
 
+// The bits set in `bits`. Spelt out because a build for every x86-64 has no popcount
+// instruction and calls a library routine for the builtin, which made up most of the cost of
+// placing the marks; code built for a processor that has the instruction still gets it.
+inline std::uint32_t map_bits_count(std::uint64_t bits) {
+  bits = bits - ((bits >> 1) & 0x5555555555555555ull);
+  bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<std::uint32_t>((bits * 0x0101010101010101ull) >> 56);
+}
+
 // Whether square (x, y) of 4 x 4 cells, both 0..63, holds a mark.
 inline bool map_square_marked(const map_marks& marks, std::uint32_t x, std::uint32_t y) {
   return ((marks.squares[y] >> x) & 1) != 0;
@@ -27,7 +37,7 @@ inline bool map_square_marked(const map_marks& marks, std::uint32_t x, std::uint
 // The patch of square (x, y), which holds a mark: its cells are patch[...], row by row.
 inline std::uint32_t map_square_patch(const map_marks& marks, std::uint32_t x, std::uint32_t y) {
   const std::uint64_t before = marks.squares[y] & ((std::uint64_t{1} << x) - 1);
-  return marks.row_first[y] + static_cast<std::uint32_t>(__builtin_popcountll(before));
+  return marks.row_first[y] + map_bits_count(before);
 }
 
 // No mark anywhere: the start of a new set.
