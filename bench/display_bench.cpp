@@ -123,6 +123,66 @@ void terrain_group_island(benchmark::State& state) {
 }
 BENCHMARK(terrain_group_island)->Unit(benchmark::kMicrosecond);
 
+// The Terrain alone on a pool of range(0) threads in all, a stretch of neighbouring groups to
+// each as the frame gives them. With range(1) set, each thread draws into a picture of its own:
+// the difference is what handing the cache lines of one shared picture (four groups a line)
+// between the cores costs.
+struct terrain_threads_work {
+  terrain_picture picture;
+  std::uint8_t* shared;
+  std::uint8_t* own;  // one picture a thread, or none
+  const std::uint8_t* owners;
+};
+
+void terrain_threads_unit(void* context, std::uint32_t unit) {
+  const auto& work = *static_cast<const terrain_threads_work*>(context);
+  std::uint8_t* out = work.own != nullptr
+                          ? work.own + std::size_t{indexed_image_bytes} * work.owners[unit]
+                          : work.shared;
+  terrain_picture_draw(work.picture, out, static_cast<std::int32_t>(unit), 1);
+}
+
+void terrain_groups_threads(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return;
+  }
+  const view_buffers views = world_view_buffers(sim);
+  views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_map, 0);
+  const being& b = sim.w.beings[sim.w.selected_being];
+  brain_workers* workers = brain_workers_start(static_cast<std::uint32_t>(state.range(0)));
+  const std::uint32_t threads = brain_workers_threads(workers);
+  std::vector<std::uint8_t> own(state.range(1) != 0 ? std::size_t{indexed_image_bytes} * threads
+                                                    : 0);
+  std::uint8_t owners[terrain_groups];
+  for (std::uint32_t u = 0; u < terrain_groups; ++u)
+    owners[u] = static_cast<std::uint8_t>(u * threads / terrain_groups);
+  terrain_threads_work work;
+  terrain_picture_begin(work.picture, terrain_kernel::avx2, landscape_topography(*sim.w.land),
+                        views.map, b.facing, b.location_x / 64, b.location_y / 64);
+  work.shared = views.terrain;
+  work.own = own.empty() ? nullptr : own.data();
+  work.owners = owners;
+  brain_job job;
+  job.run = terrain_threads_unit;
+  job.context = &work;
+  job.units = terrain_groups;
+  job.owners = owners;
+  job.timed = false;
+  job.late_ns = 10000;
+  for (auto _ : state) {
+    brain_workers_run(workers, job);
+    benchmark::DoNotOptimize(work.shared[0]);
+  }
+  state.counters["threads"] = threads;
+  brain_workers_stop(workers);
+  world_release(sim);
+}
+BENCHMARK(terrain_groups_threads)
+    ->ArgsProduct({{1, 2, 4, 8}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 void brain_draw_being(benchmark::State& state) {
   simulation sim;
   if (!island_open(sim, 22)) {
