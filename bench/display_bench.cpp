@@ -34,16 +34,24 @@ bool island_open(simulation& sim, std::uint32_t beings) {
   return sim.w.selected_being != -1;
 }
 
+// The island of 22 beings with its Map drawn, which holds the marks the Terrain reads; false
+// (the run skipped) when none opens.
+bool map_island_open(benchmark::State& state, simulation& sim) {
+  if (!island_open(sim, 22)) {
+    state.SkipWithError("no island");
+    return false;
+  }
+  views_compose(sim.w, world_view_buffers(sim), sim.engine.view, compose_clock{0, 0}, refresh_map,
+                0);
+  return true;
+}
+
 // The island's Terrain view with `draw`, turning 7 a frame.
 template <typename drawer>
 void terrain_island_run(benchmark::State& state, drawer draw) {
   simulation sim;
-  if (!island_open(sim, 22)) {
-    state.SkipWithError("no island");
-    return;
-  }
+  if (!map_island_open(state, sim)) return;
   const view_buffers views = world_view_buffers(sim);
-  views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_map, 0);
   const being& b = sim.w.beings[sim.w.selected_being];
   std::uint8_t facing = b.facing;
   for (auto _ : state) {
@@ -73,12 +81,8 @@ BENCHMARK(terrain_draw_island_portable)->Unit(benchmark::kMicrosecond);
 // The picture's set-up alone: the caller pays it before any thread can start on a group.
 void terrain_picture_begin_island(benchmark::State& state) {
   simulation sim;
-  if (!island_open(sim, 22)) {
-    state.SkipWithError("no island");
-    return;
-  }
+  if (!map_island_open(state, sim)) return;
   const view_buffers views = world_view_buffers(sim);
-  views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_map, 0);
   const being& b = sim.w.beings[sim.w.selected_being];
   std::uint8_t facing = b.facing;
   terrain_picture picture;
@@ -97,12 +101,8 @@ BENCHMARK(terrain_picture_begin_island)->Unit(benchmark::kMicrosecond);
 // a group's (the set-up is done once a turn of all groups and not counted).
 void terrain_group_island(benchmark::State& state) {
   simulation sim;
-  if (!island_open(sim, 22)) {
-    state.SkipWithError("no island");
-    return;
-  }
+  if (!map_island_open(state, sim)) return;
   const view_buffers views = world_view_buffers(sim);
-  views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_map, 0);
   const being& b = sim.w.beings[sim.w.selected_being];
   std::uint8_t facing = b.facing;
   terrain_picture picture;
@@ -144,12 +144,8 @@ void terrain_threads_unit(void* context, std::uint32_t unit) {
 
 void terrain_groups_threads(benchmark::State& state) {
   simulation sim;
-  if (!island_open(sim, 22)) {
-    state.SkipWithError("no island");
-    return;
-  }
+  if (!map_island_open(state, sim)) return;
   const view_buffers views = world_view_buffers(sim);
-  views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_map, 0);
   const being& b = sim.w.beings[sim.w.selected_being];
   brain_workers* workers = brain_workers_start(static_cast<std::uint32_t>(state.range(0)));
   const std::uint32_t threads = brain_workers_threads(workers);
@@ -285,12 +281,8 @@ BENCHMARK(views_compose_map)
 template <typename drawer>
 void weather_island_run(benchmark::State& state, drawer draw) {
   simulation sim;
-  if (!island_open(sim, 22)) {
-    state.SkipWithError("no island");
-    return;
-  }
+  if (!map_island_open(state, sim)) return;
   const view_buffers views = world_view_buffers(sim);
-  views_compose(sim.w, views, sim.engine.view, compose_clock{0, 0}, refresh_map, 0);
   const indexed_ink ink = {views.map, ink_high_pressure};
   for (auto _ : state) {
     draw(*sim.w.weather, ink);
