@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "beings/being.h"
@@ -67,6 +68,34 @@ void terrain_draw_island(benchmark::State& state) {
   terrain_island_run(state, terrain_draw);
 }
 BENCHMARK(terrain_draw_island)->Unit(benchmark::kMicrosecond);
+
+// The same on the beings' marks kept apart from the Map, over the topography, as a frame on
+// several threads draws it.
+void terrain_draw_island_apart(benchmark::State& state) {
+  simulation sim;
+  if (!map_island_open(state, sim)) return;
+  const view_buffers views = world_view_buffers(sim);
+  const world& w = sim.w;
+  const auto marks = std::make_unique<map_marks>();
+  map_marks_clear(*marks);
+  for (std::uint32_t i = 0; i < w.number_beings; ++i) map_place_being(w, i, 0, *marks);
+  map_marks_index(*marks);
+  for (std::uint32_t i = 0; i < w.number_beings; ++i)
+    map_mark_being(w, i, 0, ink_being_unseen, *marks);
+  const being& b = w.beings[w.selected_being];
+  std::uint8_t facing = b.facing;
+  terrain_picture picture;
+  for (auto _ : state) {
+    terrain_picture_begin_marks(picture, terrain_kernel::avx2, landscape_topography(*w.land),
+                                {marks.get(), nullptr}, facing, b.location_x / 64,
+                                b.location_y / 64);
+    terrain_picture_draw(picture, views.terrain, 0, terrain_groups);
+    facing = static_cast<std::uint8_t>(facing + 7);
+    benchmark::DoNotOptimize(views.terrain[0]);
+  }
+  world_release(sim);
+}
+BENCHMARK(terrain_draw_island_apart)->Unit(benchmark::kMicrosecond);
 
 // The portable code, one ray a column as the view was first drawn, beside the lock-step one.
 void terrain_draw_island_portable(benchmark::State& state) {

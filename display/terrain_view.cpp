@@ -374,49 +374,59 @@ struct group_march {
   __m256i side_b;  // -l sb - 2048 low_b
 };
 
-// Row r of the marks of square (x, y), as four bytes, 0 where none.
-[[gnu::always_inline]] inline std::uint32_t patch_row(const map_marks& marks, std::uint32_t x,
-                                                      std::uint32_t y, std::uint32_t r) {
-  if (!map_square_marked(marks, x, y)) return 0;
-  std::uint32_t row;
-  std::memcpy(&row, marks.patch[map_square_patch(marks, x, y)] + 4 * r, 4);
-  return row;
+// The cells of square (x, y) of the marks, both 0..63, row by row; `none` where it holds none.
+[[gnu::always_inline]] inline const std::uint8_t* square_cells(const map_marks& marks,
+                                                               std::uint32_t x, std::uint32_t y,
+                                                               const std::uint8_t* none) {
+  return map_square_marked(marks, x, y) ? marks.patch[map_square_patch(marks, x, y)] : none;
 }
 
-// The map's 4 x 4 cells from (x, y) as the marks kept apart give them: the topography's, with
-// the marks of the squares the block touches over it.
-__m128i marks_block_load(const group_march& g, std::uint32_t x, std::uint32_t y) {
-  const __m128i heights = block_load(g.topography, x, y);
+// The map's 4 x 4 cells from (x, y) as the marks kept apart give them: the topography's
+// `heights` there, with the marks of the squares the block touches over it.
+__m128i marks_block_load(const group_march& g, __m128i heights, std::uint32_t x,
+                         std::uint32_t y) {
   const map_marks& marks = *g.apart.marks;
   const std::uint32_t west = x >> 2;
-  const std::uint32_t east = (west + 1) & 63;
   const std::uint32_t north = y >> 2;
-  const std::uint32_t south = (north + 1) & 63;
-  const std::uint64_t columns =
-      (std::uint64_t{1} << west) | (std::uint64_t{1} << (((x + 3) & 255) >> 2));
-  if (((marks.squares[north] | marks.squares[((y + 3) & 255) >> 2]) & columns) == 0)
-    return heights;
+  const std::uint32_t east = ((x + 3) & 255) >> 2;   // west when the block lies in one column
+  const std::uint32_t south = ((y + 3) & 255) >> 2;  // north likewise
+  const std::uint64_t columns = (std::uint64_t{1} << west) | (std::uint64_t{1} << east);
+  if (((marks.squares[north] | marks.squares[south]) & columns) == 0) return heights;
   marks_inked_wait(g.apart.inked);
+  // Each square's place looked up once: a lookup counts the marked squares before it in its
+  // row. A block within one column or row of squares takes nothing from the next: the east
+  // square's bytes are shifted out, and no row reaches the south square.
+  alignas(16) static constexpr std::uint8_t none[16] = {};
+  const std::uint8_t* cells[2][2];
+  cells[0][0] = square_cells(marks, west, north, none);
+  cells[0][1] = east != west ? square_cells(marks, east, north, none) : none;
+  cells[1][0] = south != north ? square_cells(marks, west, south, none) : none;
+  cells[1][1] = east != west && south != north ? square_cells(marks, east, south, none) : none;
   // Each row of the block from the rows of the two squares it straddles, side by side.
-  alignas(16) std::uint32_t rows[4];
-  for (std::uint32_t r = 0; r < 4; ++r) {
+  const auto row = [&](std::uint32_t r) {
     const std::uint32_t at = (y & 3) + r;
-    const std::uint32_t square_y = at < 4 ? north : south;
-    const std::uint64_t both =
-        patch_row(marks, west, square_y, at & 3) |
-        (std::uint64_t{patch_row(marks, east, square_y, at & 3)} << 32);
-    rows[r] = static_cast<std::uint32_t>(both >> (8 * (x & 3)));
-  }
-  const __m128i over = _mm_load_si128(reinterpret_cast<const __m128i*>(rows));
+    const std::uint8_t* const* pair = cells[at < 4 ? 0 : 1];
+    std::uint32_t row_west, row_east;
+    std::memcpy(&row_west, pair[0] + 4 * (at & 3), 4);
+    std::memcpy(&row_east, pair[1] + 4 * (at & 3), 4);
+    const std::uint64_t both = row_west | (std::uint64_t{row_east} << 32);
+    return static_cast<int>(both >> (8 * (x & 3)));
+  };
+  // Built in the register: a vector load of the rows just stored would wait for the stores.
+  __m128i over = _mm_cvtsi32_si128(row(0));
+  over = _mm_insert_epi32(over, row(1), 1);
+  over = _mm_insert_epi32(over, row(2), 2);
+  over = _mm_insert_epi32(over, row(3), 3);
   return _mm_blendv_epi8(over, heights, _mm_cmpeq_epi8(over, _mm_setzero_si128()));
 }
 
 // The colours of lanes whose cells `at` in the block from (ox, oy) hold or touch a mark, the
-// heights `h` elsewhere. Out of line: it is seldom needed and would crowd the registers of the
-// march.
+// heights `h` elsewhere; `heights` is the topography's block there. Out of line: it is seldom
+// needed and would crowd the registers of the march.
 [[gnu::noinline]] __m256i lanes_mark(const group_march& g, std::uint32_t ox, std::uint32_t oy,
-                                     __m256i at, __m256i h) {
-  const __m128i marks = g.map != nullptr ? block_load(g.map, ox, oy) : marks_block_load(g, ox, oy);
+                                     __m128i heights, __m256i at, __m256i h) {
+  const __m128i marks =
+      g.map != nullptr ? block_load(g.map, ox, oy) : marks_block_load(g, heights, ox, oy);
   if (_mm_movemask_epi8(
           _mm_cmpeq_epi8(_mm_max_epu8(marks, _mm_set1_epi8(static_cast<char>(253))), marks)) == 0)
     return h;
@@ -471,7 +481,7 @@ __m128i marks_block_load(const group_march& g, std::uint32_t x, std::uint32_t y)
       (g.map == nullptr &&
        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(block, _mm_set1_epi8(static_cast<char>(253))),
                                         block)) != 0))
-    colour = lanes_mark(g, ox, oy, at, h);
+    colour = lanes_mark(g, ox, oy, block, at, h);
 }
 
 // The 16 columns from x0, marched in lock-step into `columns` and turned into the rows of
