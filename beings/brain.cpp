@@ -34,6 +34,7 @@ struct pass_plan {
 };
 static_assert(brain_regions_most % brain_band_lanes_most == 0);
 static_assert(brain_band_lanes_most == brain_sweep_lanes);
+static_assert(bands_most <= brain_units_most);  // each band's owner has its slot
 
 void unit_run(void* context, std::uint32_t unit) {
   const pass_plan& plan = *static_cast<const pass_plan*>(context);
@@ -147,5 +148,20 @@ void brains_cycle(world& w, brain_mode mode, brain_workers* workers, brain_pass_
     if (band_steps(plan, band)) working[count++] = band;
   }
   const std::uint32_t units = plan_units(plan, working, count, brain_workers_threads(workers));
+  if (workers != nullptr) {
+    for (std::uint8_t& owner : workers->band_owner) owner = brain_owner_any;
+    for (std::uint32_t u = 0; u < units; ++u) {
+      for (std::uint32_t j = 0; j < plan.units[u].count; ++j) {
+        const auto first = static_cast<std::uint32_t>(plan.units[u].bands[j].weights - plan.weights);
+        workers->band_owner[first / brain_band_lanes_most] = plan.owners[u];
+      }
+    }
+  }
   brain_workers_run(workers, {unit_run, &plan, units, plan.owners, beside.run, beside.context});
+}
+
+std::uint8_t brain_pass_owner(const world& w, const brain_workers* workers, std::uint32_t slot) {
+  if (workers == nullptr || slot >= w.max_beings || w.beings[slot].brain >= brain_regions_most)
+    return brain_owner_any;
+  return workers->band_owner[w.beings[slot].brain / brain_band_lanes_most];
 }

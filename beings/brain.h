@@ -40,3 +40,7 @@ struct brain_pass_beside {
 // when the pass returns.
 void brains_cycle(world& w, brain_mode mode, brain_workers* workers = nullptr,
                   brain_pass_beside beside = {});
+
+// The participant of `workers` that stepped being `slot`'s brain in their latest pass, whose
+// core holds its bytes; brain_owner_any when none is known.
+std::uint8_t brain_pass_owner(const world& w, const brain_workers* workers, std::uint32_t slot);

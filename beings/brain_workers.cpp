@@ -169,6 +169,7 @@ brain_workers* brain_workers_start(std::uint32_t threads) {
   if (p == nullptr) return nullptr;
   p->kernel = brain_kernel_best();
   p->threads = 0;
+  for (std::uint8_t& owner : p->band_owner) owner = brain_owner_any;
   if (threads > brain_threads_most) threads = brain_threads_most;
   for (std::uint32_t k = 0; k + 1 < threads; ++k) {
     try {

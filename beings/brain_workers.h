@@ -93,6 +93,10 @@ struct brain_workers {
   alignas(64) std::atomic<std::uint32_t> sleepers{0};
   std::atomic<std::uint32_t> caller_asleep{0};
   brain_job job{};  // stays as it is until every unit of it is done
+  // The participant that stepped each band of brains in the latest pass, brain_owner_any for
+  // none: later work on a band's bytes goes best to the core whose caches hold them. Written
+  // and read by the calling thread only.
+  std::uint8_t band_owner[brain_units_most];
 };
 
 // The number of threads a program uses unless told otherwise: min(hardware threads, 8), at

@@ -442,6 +442,38 @@ BENCHMARK(views_compose_all)
     ->ArgsProduct({{22, 89}, {1, 4, 8}})
     ->Unit(benchmark::kMicrosecond);
 
+// The same, each frame after a cycle of the world on the same threads (not timed), as in a
+// running world: the cycle's brain pass leaves the brains' bytes in the caches of the cores
+// that stepped them, where a frame drawn after a frame finds its own.
+void views_compose_after_cycle(benchmark::State& state) {
+  simulation sim;
+  if (!island_open(sim, static_cast<std::uint32_t>(state.range(0)))) {
+    state.SkipWithError("no island");
+    return;
+  }
+  const auto threads = static_cast<std::uint32_t>(state.range(1));
+  brain_workers* workers = threads > 1 ? brain_workers_start(threads) : nullptr;
+  sim.engine.workers = workers;
+  const view_buffers views = world_view_buffers(sim);
+  std::uint32_t time = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world_step(sim);
+    state.ResumeTiming();
+    views_compose(sim.w, views, sim.engine.view, compose_clock{time, 0}, 15, 1, workers);
+    time += 1;
+    benchmark::DoNotOptimize(views.map[0]);
+  }
+  state.counters["beings"] = sim.w.number_beings;
+  state.counters["threads"] = brain_workers_threads(workers);
+  sim.engine.workers = nullptr;
+  brain_workers_stop(workers);
+  world_release(sim);
+}
+BENCHMARK(views_compose_after_cycle)
+    ->ArgsProduct({{22, 89}, {1, 8}})
+    ->Unit(benchmark::kMicrosecond);
+
 // A frame with every view shown: one world cycle and the composition of the views it asks
 // for (always the Brain, the rest whenever a being moved or a partner was sighted).
 void world_frame_all_views(benchmark::State& state) {

@@ -96,8 +96,32 @@ double frame_time(simulation& sim, brain_workers* workers, std::uint64_t frames)
   return seconds_since(start) / static_cast<double>(frames);
 }
 
+// Seconds a frame takes when each follows a cycle, as in a running world, and in `cycle_seconds`
+// those of the cycles, over `frames` cycles and frames in turn: a cycle leaves other bytes in
+// the caches than a frame drawn after a frame finds.
+double frame_after_cycle_time(simulation& sim, brain_workers* workers, std::uint64_t frames,
+                              double& cycle_seconds) {
+  constexpr std::uint8_t all_views = refresh_meters | refresh_brain | refresh_terrain | refresh_map;
+  brain_view_state view = brain_view_start;
+  const view_buffers buffers = world_view_buffers(sim);
+  double drawing = 0;
+  double cycling = 0;
+  for (std::uint64_t f = 0; f < frames; ++f) {
+    const auto cycle_start = bench_clock::now();
+    world_step(sim);
+    const auto frame_start = bench_clock::now();
+    views_compose(sim.w, buffers, view, compose_clock{static_cast<std::uint32_t>(f), 0}, all_views,
+                  1, workers);
+    drawing += seconds_since(frame_start);
+    cycling += std::chrono::duration<double>(frame_start - cycle_start).count();
+  }
+  cycle_seconds = cycling / static_cast<double>(frames);
+  return drawing / static_cast<double>(frames);
+}
+
 // The brain pass alone on the world as the cycles left it, on the workers and on one thread,
-// the plain pass beside them, and the drawing of a frame against a whole cycle.
+// the plain pass beside them, and the drawing of a frame against a whole cycle: frames one
+// after another, and then each after a cycle of its own (which moves the world on).
 void pass_figures(simulation& sim, brain_workers* workers, std::uint64_t cycles,
                   double cycle_seconds) {
   const double cell = brain_cell_count;
@@ -108,6 +132,8 @@ void pass_figures(simulation& sim, brain_workers* workers, std::uint64_t cycles,
   const std::uint64_t frames = cycles / 4 > 2 ? cycles / 4 : 2;
   const double frame = frame_time(sim, workers, frames);
   const double frame_alone = threads > 1 ? frame_time(sim, nullptr, frames) : frame;
+  double turn_cycle = 0;
+  const double frame_after = frame_after_cycle_time(sim, workers, frames, turn_cycle);
   std::printf(
       "  brain pass, %u %s: %.0f being-cycles per second, %.3f ns per cell, %.1f x the "
       "plain pass\n",
@@ -122,6 +148,8 @@ void pass_figures(simulation& sim, brain_workers* workers, std::uint64_t cycles,
   std::printf("  views_compose, all four views: %.3f ms a frame, %.2f of a cycle\n", 1e3 * frame,
               cycle_seconds > 0 ? frame / cycle_seconds : 0);
   if (threads > 1) std::printf("  views_compose on 1 thread: %.3f ms a frame\n", 1e3 * frame_alone);
+  std::printf("  views_compose after each cycle: %.3f ms a frame, %.2f of a cycle\n",
+              1e3 * frame_after, turn_cycle > 0 ? frame_after / turn_cycle : 0);
 }
 
 }  // namespace

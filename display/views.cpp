@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "beings/being.h"
+#include "beings/brain.h"
 #include "beings/brain_cells.h"
 #include "beings/brain_workers.h"
 #include "beings/sight.h"
@@ -238,15 +239,25 @@ void compose_unit(void* context, std::uint32_t unit) {
 // rough costs. Units run_first .. units - 1 lie side by side in one buffer; they go in order, a
 // stretch to each thread, the same every frame, so that a thread writes the same bytes frame
 // after frame and neighbouring threads share as few cache lines as can be. The units before
-// them, the dearest first, each go to the thread with the least so far, from the last. The
-// caller starts with `caller_load` of work of its own.
-void owners_plan(std::uint8_t* owners, const std::uint32_t* costs, std::uint32_t units,
-                 std::uint32_t run_first, std::uint32_t caller_load, std::uint32_t participants) {
+// them go first to the thread `placed` names for them, if any (brain_owner_any for none), then,
+// the dearest first, each to the thread with the least so far, from the last. The caller
+// starts with `caller_load` of work of its own.
+void owners_plan(std::uint8_t* owners, const std::uint32_t* costs, const std::uint8_t* placed,
+                 std::uint32_t units, std::uint32_t run_first, std::uint32_t caller_load,
+                 std::uint32_t participants) {
   std::uint32_t load[brain_threads_most] = {caller_load};
   bool given[brain_units_most] = {};
   std::uint32_t total = caller_load;
   for (std::uint32_t u = 0; u < units; ++u) total += costs[u];
-  for (std::uint32_t n = 0; n < run_first; ++n) {
+  std::uint32_t left = run_first;
+  for (std::uint32_t u = 0; u < run_first; ++u) {
+    if (placed[u] >= participants) continue;
+    load[placed[u]] += costs[u];
+    owners[u] = placed[u];
+    given[u] = true;
+    --left;
+  }
+  for (std::uint32_t n = 0; n < left; ++n) {
     std::uint32_t dearest = run_first;
     for (std::uint32_t u = 0; u < run_first; ++u)
       if (!given[u] && (dearest == run_first || costs[u] > costs[dearest])) dearest = u;
@@ -339,8 +350,18 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     std::uint32_t costs[brain_units_most];
     for (std::uint32_t u = 0; u < units; ++u)
       costs[u] = u < c.part_units ? part_cost : u < run_first ? map_cost : group_cost;
+    // The brain's parts read its bytes, which the brain pass just stepped: on the thread that
+    // stepped them they are in its core's caches, and elsewhere each part waits for them to
+    // come from there.
+    std::uint8_t placed[brain_units_most];
+    const std::uint8_t brain_owner =
+        c.part_units != 0 ? brain_pass_owner(w, workers, static_cast<std::uint32_t>(s))
+                          : brain_owner_any;
+    for (std::uint32_t u = 0; u < run_first; ++u)
+      placed[u] = u < c.part_units ? brain_owner : brain_owner_any;
     std::uint8_t owners[brain_units_most];
-    owners_plan(owners, costs, units, run_first, caller_cost, brain_workers_threads(workers));
+    owners_plan(owners, costs, placed, units, run_first, caller_cost,
+                brain_workers_threads(workers));
     brain_job job;
     job.run = compose_unit;
     job.context = &c;

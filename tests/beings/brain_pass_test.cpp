@@ -315,6 +315,51 @@ TEST(BrainThreads, WorldsAreTheSameOnAnyNumberOfThreads) {
   }
 }
 
+// After a pass, each being's band names the thread that stepped it: one thread a band, the
+// runs of neighbouring bands going to the threads from the last down; a band of frozen brains,
+// a slot past the table and a pass without workers name none.
+TEST_F(BrainPass, EachBandNamesTheThreadThatSteppedIt) {
+  constexpr std::uint32_t band_regions = 8;  // the store keeps eight regions a band
+  world& w = sim.w;
+  world_populate(w, 90, 11);
+  // The first band's brains frozen, awake and asleep.
+  for (std::uint32_t i = 0; i < w.max_beings; ++i) {
+    if (w.beings[i].brain >= band_regions) continue;
+    const std::uint16_t frozen[6] = {0, 1024, 0, 0, 1024, 0};
+    std::memcpy(w.beings[i].brain_state, frozen, sizeof frozen);
+  }
+  for (std::uint32_t threads : {2u, 3u, 8u}) {
+    brain_workers* workers = brain_workers_start(threads);
+    ASSERT_NE(workers, nullptr);
+    EXPECT_EQ(brain_pass_owner(w, workers, 0), brain_owner_any) << "before any pass";
+    brains_cycle(w, brain_mode::triple, workers);
+    std::vector<std::uint32_t> owner_of_band(w.max_beings / band_regions + 1, 999);
+    for (std::uint32_t i = 0; i < w.max_beings; ++i) {
+      const std::uint32_t band = w.beings[i].brain / band_regions;
+      const std::uint8_t owner = brain_pass_owner(w, workers, i);
+      if (band == 0) {
+        EXPECT_EQ(owner, brain_owner_any) << threads << " threads, slot " << i;
+        continue;
+      }
+      ASSERT_LT(owner, threads) << threads << " threads, slot " << i;
+      if (owner_of_band[band] == 999) owner_of_band[band] = owner;
+      EXPECT_EQ(owner, owner_of_band[band]) << threads << " threads, band " << band;
+    }
+    // Later bands go to the same thread or an earlier one, and every thread gets some.
+    std::vector<bool> used(threads, false);
+    for (std::uint32_t band = 2; band < owner_of_band.size(); ++band) {
+      EXPECT_LE(owner_of_band[band], owner_of_band[band - 1]) << threads << " threads, " << band;
+      used[owner_of_band[band]] = true;
+    }
+    used[owner_of_band[1]] = true;
+    EXPECT_EQ(std::count(used.begin(), used.end(), true), static_cast<long>(threads))
+        << threads << " threads";
+    EXPECT_EQ(brain_pass_owner(w, workers, w.max_beings), brain_owner_any);
+    brain_workers_stop(workers);
+  }
+  EXPECT_EQ(brain_pass_owner(w, nullptr, 5), brain_owner_any);
+}
+
 TEST(BrainThreads, OneThreadStartsNoWorkerAndEveryUnitRunsOnce) {
   brain_workers* one = brain_workers_start(1);
   ASSERT_NE(one, nullptr);

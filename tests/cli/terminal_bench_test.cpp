@@ -68,6 +68,7 @@ TEST(CliBench, OneLinePerPopulation) {
   EXPECT_NE(r.out.find("brain pass on 2 threads"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("brain pass, 1 thread: "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("x the plain pass"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("views_compose after each cycle: "), std::string::npos) << r.out;
 
   // one of each in the singular
   cli_result one = cli_run(dir.path, {"bench", "--beings", "1", "--cycles", "1"});
