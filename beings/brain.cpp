@@ -148,11 +148,13 @@ void brains_cycle(world& w, brain_mode mode, brain_workers* workers, brain_pass_
     if (band_steps(plan, band)) working[count++] = band;
   }
   const std::uint32_t units = plan_units(plan, working, count, brain_workers_threads(workers));
+  // Which thread steps each band, for work on its bytes after the pass (the Brain view's).
   if (workers != nullptr) {
     for (std::uint8_t& owner : workers->band_owner) owner = brain_owner_any;
     for (std::uint32_t u = 0; u < units; ++u) {
       for (std::uint32_t j = 0; j < plan.units[u].count; ++j) {
-        const auto first = static_cast<std::uint32_t>(plan.units[u].bands[j].weights - plan.weights);
+        const auto first =
+            static_cast<std::uint32_t>(plan.units[u].bands[j].weights - plan.weights);
         workers->band_owner[first / brain_band_lanes_most] = plan.owners[u];
       }
     }

@@ -383,8 +383,7 @@ struct group_march {
 
 // The map's 4 x 4 cells from (x, y) as the marks kept apart give them: the topography's
 // `heights` there, with the marks of the squares the block touches over it.
-__m128i marks_block_load(const group_march& g, __m128i heights, std::uint32_t x,
-                         std::uint32_t y) {
+__m128i marks_block_load(const group_march& g, __m128i heights, std::uint32_t x, std::uint32_t y) {
   const map_marks& marks = *g.apart.marks;
   const std::uint32_t west = x >> 2;
   const std::uint32_t north = y >> 2;
