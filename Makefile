@@ -1,6 +1,9 @@
 # Thin wrapper over CMake; see README.md.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
+# make tsan: the tests that run work on the worker threads (the brain pass, the frame).
+TSAN_TESTS ?= BrainThreads.*:BrainPass.*:ComposeThreads.*:compose_threads_model_frames.*
 RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 OUT ?= veldmoor-out
@@ -14,7 +17,7 @@ FUZZ_TIMEOUT ?= 10
 FUZZ_RSS_MB ?= 2048
 FUZZ_HARNESSES := $(basename $(notdir $(wildcard fuzz/*.cpp)))
 
-.PHONY: deps configure build test release soak cluster sanitize fuzz bench run python clean
+.PHONY: deps configure build test release soak cluster sanitize tsan fuzz bench run python clean
 
 deps:
 	./scripts/bootstrap
@@ -48,6 +51,12 @@ sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DVELDMOOR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS) -LE 'soak|cluster'
+
+# The worker threads under ThreadSanitizer: any data race it sees in those tests fails them.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DVELDMOOR_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target veldmoor_tests
+	TSAN_OPTIONS="halt_on_error=1 $(TSAN_OPTIONS)" $(TSAN_BUILD)/veldmoor_tests --gtest_filter='$(TSAN_TESTS)'
 
 # Each fuzzer for FUZZ_SECONDS, from its seed corpus and the kept regression inputs, with any
 # further libFuzzer options in FUZZ_FLAGS (e.g. -fork=2). A crash, a sanitizer report, a leak
