@@ -121,7 +121,8 @@ struct compose_work {
   bool meters;                  // the meters to draw
   bool map_beings;              // the Map's land and beings to draw
   bool terrain;                 // the Terrain to draw
-  std::uint32_t part_units;     // 0 or brain_row_parts
+  std::uint32_t part_units;     // 0, 1 or brain_row_parts
+  std::uint32_t part_rows;      // the brain's rows a part reads
   std::uint32_t map_units;      // 0 or 1: the Map's land and beings and the stipple
   std::uint32_t terrain_units;  // 0 or terrain_groups
   bool stipple;                 // the weather stipple to draw
@@ -217,9 +218,8 @@ void brain_drawing_choose(compose_work& c, bool brain, bool erase_brain = true) 
 void compose_unit(void* context, std::uint32_t unit) {
   compose_work& c = *static_cast<compose_work*>(context);
   if (unit < c.part_units) {
-    constexpr std::uint32_t part_rows = brain_rows / brain_row_parts;
     brain_changed_rows_part(brain_kernel_best(), *c.w, static_cast<std::uint32_t>(c.selected),
-                            unit * part_rows, part_rows, c.rows);
+                            unit * c.part_rows, c.part_rows, c.rows);
     // The last part's thread sees every other part's rows.
     if (c.parts_left.fetch_sub(1, std::memory_order_acq_rel) == 1) {
       bytes_erase(c.views->brain, brain_image_bytes);
@@ -334,7 +334,16 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     // The brain's parts start with the round, so its drawing is chosen before the meters are
     // drawn beside them, and chosen again below if they report an error.
     brain_drawing_choose(c, brain, false);
-    c.part_units = c.brain == brain_drawing::being ? brain_row_parts : 0;
+    // The brain's bytes, which the brain pass just stepped, are in the caches of the thread
+    // that stepped them: read there in one part, else spread over the threads in parts (each
+    // of them waits for those bytes to come, and the next pass waits to take them back).
+    const std::uint8_t brain_owner =
+        c.brain == brain_drawing::being
+            ? brain_pass_owner(w, workers, static_cast<std::uint32_t>(s))
+            : brain_owner_any;
+    const bool brain_placed = brain_owner < brain_workers_threads(workers);
+    c.part_units = c.brain != brain_drawing::being ? 0 : brain_placed ? 1 : brain_row_parts;
+    c.part_rows = c.part_units != 0 ? brain_rows / c.part_units : 0;
     c.parts_left.store(c.part_units, std::memory_order_relaxed);
     c.map_units = c.map_beings || c.stipple ? 1 : 0;
     const std::uint32_t units = c.part_units + c.map_units + c.terrain_units;
@@ -348,15 +357,14 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     constexpr std::uint32_t group_cost = 95;
     constexpr std::uint32_t caller_cost = 95;
     std::uint32_t costs[brain_units_most];
-    for (std::uint32_t u = 0; u < units; ++u)
-      costs[u] = u < c.part_units ? part_cost : u < run_first ? map_cost : group_cost;
-    // The brain's parts read its bytes, which the brain pass just stepped: on the thread that
-    // stepped them they are in its core's caches, and elsewhere each part waits for them to
-    // come from there.
+    for (std::uint32_t u = 0; u < units; ++u) {
+      if (u < c.part_units) {
+        costs[u] = part_cost * (brain_row_parts / c.part_units);
+      } else {
+        costs[u] = u < run_first ? map_cost : group_cost;
+      }
+    }
     std::uint8_t placed[brain_units_most];
-    const std::uint8_t brain_owner =
-        c.part_units != 0 ? brain_pass_owner(w, workers, static_cast<std::uint32_t>(s))
-                          : brain_owner_any;
     for (std::uint32_t u = 0; u < run_first; ++u)
       placed[u] = u < c.part_units ? brain_owner : brain_owner_any;
     std::uint8_t owners[brain_units_most];
