@@ -35,6 +35,14 @@ std::vector<std::uint8_t> view_area(const view_buffers& views) {
   return std::vector<std::uint8_t>(views.meters, views.meters + view_area_bytes);
 }
 
+// Fills the stack below the caller with a pattern: a frame drawn next in the same place then
+// finds none of the last frame's working bytes there (the brain's changed rows, say), so a
+// part left unread shows instead of passing by luck.
+[[gnu::noinline]] void stack_scribble() {
+  volatile std::uint8_t junk[256 * 1024];
+  for (std::size_t i = 0; i < sizeof junk; ++i) junk[i] = static_cast<std::uint8_t>(i * 7 + 1);
+}
+
 // Every flag set, both weather settings, of one state of the world: drawn alone and on
 // `workers` from the same start, the results equal.
 void expect_frames_equal(simulation& sim, brain_workers* workers, const frame_case& c,
@@ -50,6 +58,7 @@ void expect_frames_equal(simulation& sim, brain_workers* workers, const frame_ca
       const std::vector<std::uint8_t> alone = view_area(views);
 
       std::memcpy(views.meters, start.data(), start.size());
+      stack_scribble();
       brain_view_state pooled_view = {c.about_shown, 118 + flags, 40 + 2 * flags};
       views_compose(sim.w, views, pooled_view, compose_clock{time, 4321}, flags, weather,
                     workers);
