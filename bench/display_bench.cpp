@@ -417,35 +417,11 @@ BENCHMARK(brain_draw_cloud_cells)
     ->Unit(benchmark::kMicrosecond);
 
 // All four views with the weather, of `range(0)` beings, drawn on `range(1)` threads in all
-// (1: the caller alone).
-void views_compose_all(benchmark::State& state) {
-  simulation sim;
-  if (!island_open(sim, static_cast<std::uint32_t>(state.range(0)))) {
-    state.SkipWithError("no island");
-    return;
-  }
-  const auto threads = static_cast<std::uint32_t>(state.range(1));
-  brain_workers* workers = threads > 1 ? brain_workers_start(threads) : nullptr;
-  const view_buffers views = world_view_buffers(sim);
-  std::uint32_t time = 0;
-  for (auto _ : state) {
-    views_compose(sim.w, views, sim.engine.view, compose_clock{time, 0}, 15, 1, workers);
-    time += 1;
-    benchmark::DoNotOptimize(views.map[0]);
-  }
-  state.counters["beings"] = sim.w.number_beings;
-  state.counters["threads"] = brain_workers_threads(workers);
-  brain_workers_stop(workers);
-  world_release(sim);
-}
-BENCHMARK(views_compose_all)
-    ->ArgsProduct({{22, 89}, {1, 4, 8}})
-    ->Unit(benchmark::kMicrosecond);
-
-// The same, each frame after a cycle of the world on the same threads (not timed), as in a
-// running world: the cycle's brain pass leaves the brains' bytes in the caches of the cores
-// that stepped them, where a frame drawn after a frame finds its own.
-void views_compose_after_cycle(benchmark::State& state) {
+// (1: the caller alone); with `after_cycle`, each frame after a cycle of the world on the same
+// threads (not timed), as in a running world: the cycle's brain pass leaves the brains' bytes
+// in the caches of the cores that stepped them, where a frame drawn after a frame finds its
+// own.
+void views_compose_run(benchmark::State& state, bool after_cycle) {
   simulation sim;
   if (!island_open(sim, static_cast<std::uint32_t>(state.range(0)))) {
     state.SkipWithError("no island");
@@ -457,9 +433,11 @@ void views_compose_after_cycle(benchmark::State& state) {
   const view_buffers views = world_view_buffers(sim);
   std::uint32_t time = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    world_step(sim);
-    state.ResumeTiming();
+    if (after_cycle) {
+      state.PauseTiming();
+      world_step(sim);
+      state.ResumeTiming();
+    }
     views_compose(sim.w, views, sim.engine.view, compose_clock{time, 0}, 15, 1, workers);
     time += 1;
     benchmark::DoNotOptimize(views.map[0]);
@@ -469,6 +447,17 @@ void views_compose_after_cycle(benchmark::State& state) {
   sim.engine.workers = nullptr;
   brain_workers_stop(workers);
   world_release(sim);
+}
+
+void views_compose_all(benchmark::State& state) {
+  views_compose_run(state, false);
+}
+BENCHMARK(views_compose_all)
+    ->ArgsProduct({{22, 89}, {1, 4, 8}})
+    ->Unit(benchmark::kMicrosecond);
+
+void views_compose_after_cycle(benchmark::State& state) {
+  views_compose_run(state, true);
 }
 BENCHMARK(views_compose_after_cycle)
     ->ArgsProduct({{22, 89}, {1, 8}})

@@ -83,39 +83,28 @@ double naive_time(const simulation& sim, std::uint64_t cycles) {
 }
 
 // Seconds a frame takes to compose all four views, the weather shown, over `frames` frames,
-// drawn on `workers` (none: one thread).
-double frame_time(simulation& sim, brain_workers* workers, std::uint64_t frames) {
-  constexpr std::uint8_t all_views = refresh_meters | refresh_brain | refresh_terrain | refresh_map;
-  brain_view_state view = brain_view_start;
-  const view_buffers buffers = world_view_buffers(sim);
-  const auto start = bench_clock::now();
-  for (std::uint64_t f = 0; f < frames; ++f) {
-    views_compose(sim.w, buffers, view, compose_clock{static_cast<std::uint32_t>(f), 0}, all_views,
-                  1, workers);
-  }
-  return seconds_since(start) / static_cast<double>(frames);
-}
-
-// Seconds a frame takes when each follows a cycle, as in a running world, and in `cycle_seconds`
-// those of the cycles, over `frames` cycles and frames in turn: a cycle leaves other bytes in
+// drawn on `workers` (none: one thread). With `cycle_seconds`, each frame follows a cycle of its
+// own, as in a running world, and the cycles' mean goes there: a cycle leaves other bytes in
 // the caches than a frame drawn after a frame finds.
-double frame_after_cycle_time(simulation& sim, brain_workers* workers, std::uint64_t frames,
-                              double& cycle_seconds) {
+double frame_time(simulation& sim, brain_workers* workers, std::uint64_t frames,
+                  double* cycle_seconds = nullptr) {
   constexpr std::uint8_t all_views = refresh_meters | refresh_brain | refresh_terrain | refresh_map;
   brain_view_state view = brain_view_start;
   const view_buffers buffers = world_view_buffers(sim);
   double drawing = 0;
   double cycling = 0;
   for (std::uint64_t f = 0; f < frames; ++f) {
-    const auto cycle_start = bench_clock::now();
-    world_step(sim);
+    if (cycle_seconds != nullptr) {
+      const auto cycle_start = bench_clock::now();
+      world_step(sim);
+      cycling += seconds_since(cycle_start);
+    }
     const auto frame_start = bench_clock::now();
     views_compose(sim.w, buffers, view, compose_clock{static_cast<std::uint32_t>(f), 0}, all_views,
                   1, workers);
     drawing += seconds_since(frame_start);
-    cycling += std::chrono::duration<double>(frame_start - cycle_start).count();
   }
-  cycle_seconds = cycling / static_cast<double>(frames);
+  if (cycle_seconds != nullptr) *cycle_seconds = cycling / static_cast<double>(frames);
   return drawing / static_cast<double>(frames);
 }
 
@@ -133,7 +122,7 @@ void pass_figures(simulation& sim, brain_workers* workers, std::uint64_t cycles,
   const double frame = frame_time(sim, workers, frames);
   const double frame_alone = threads > 1 ? frame_time(sim, nullptr, frames) : frame;
   double turn_cycle = 0;
-  const double frame_after = frame_after_cycle_time(sim, workers, frames, turn_cycle);
+  const double frame_after = frame_time(sim, workers, frames, &turn_cycle);
   std::printf(
       "  brain pass, %u %s: %.0f being-cycles per second, %.3f ns per cell, %.1f x the "
       "plain pass\n",
