@@ -386,7 +386,9 @@ void brain_draw_full_cloud(benchmark::State& state) {
 BENCHMARK(brain_draw_full_cloud)->Unit(benchmark::kMicrosecond);
 
 // The cloud alone, of `range(0)` distinct cells taken at random, by the portable code
-// (`range(1)` 0) or the AVX2 one (1), spinning as brain_draw_being does.
+// (`range(1)` 0) or the AVX2 one (1), spinning as brain_draw_being does; with `range(2)` 1 the
+// cells are new each frame (64 sets in turn), as in a running world, where no branch predictor
+// can learn them, and with 0 the same every frame.
 void brain_draw_cloud_cells(benchmark::State& state) {
   const auto cells = static_cast<std::uint32_t>(state.range(0));
   const cloud_kernel kind = state.range(1) == 0 ? cloud_kernel::portable : cloud_kernel::avx2;
@@ -394,26 +396,33 @@ void brain_draw_cloud_cells(benchmark::State& state) {
     state.SkipWithError("kernel does not run here");
     return;
   }
-  std::vector<std::uint32_t> rows(brain_cell_count / 32, 0);
+  const std::uint32_t sets = state.range(2) == 0 ? 1 : 64;
+  constexpr std::uint32_t rows_per_set = brain_cell_count / 32;
+  std::vector<std::uint32_t> rows(std::size_t{sets} * rows_per_set, 0);
   std::uint32_t state_bits = 12345;
-  for (std::uint32_t placed = 0; placed < cells;) {
-    state_bits = state_bits * 1103515245u + 12345u;
-    const std::uint32_t cell = (state_bits >> 8) % brain_cell_count;
-    if ((rows[cell / 32] >> (cell % 32) & 1) != 0) continue;
-    rows[cell / 32] |= 1u << (cell % 32);
-    ++placed;
+  for (std::uint32_t set = 0; set < sets; ++set) {
+    std::uint32_t* set_rows = rows.data() + std::size_t{set} * rows_per_set;
+    for (std::uint32_t placed = 0; placed < cells;) {
+      state_bits = state_bits * 1103515245u + 12345u;
+      const std::uint32_t cell = (state_bits >> 8) % brain_cell_count;
+      if ((set_rows[cell / 32] >> (cell % 32) & 1) != 0) continue;
+      set_rows[cell / 32] |= 1u << (cell % 32);
+      ++placed;
+    }
   }
   std::vector<std::uint8_t> brain(8192, 255);
   std::int32_t spin = 0;
+  std::uint32_t set = 0;
   for (auto _ : state) {
-    brain_cloud_cells_draw_with(kind, rows.data(), 0, 1024, 118, spin,
-                                pixel_pen_mono(brain.data()));
+    brain_cloud_cells_draw_with(kind, rows.data() + std::size_t{set} * rows_per_set, 0, 1024, 118,
+                                spin, pixel_pen_mono(brain.data()));
     spin = (spin + 2) & 255;
+    set = (set + 1) % sets;
     benchmark::DoNotOptimize(brain[0]);
   }
 }
 BENCHMARK(brain_draw_cloud_cells)
-    ->ArgsProduct({{300, 1500, 32768}, {0, 1}})
+    ->ArgsProduct({{300, 1500, 32768}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 // All four views with the weather, of `range(0)` beings, drawn on `range(1)` threads in all
@@ -452,9 +461,7 @@ void views_compose_run(benchmark::State& state, bool after_cycle) {
 void views_compose_all(benchmark::State& state) {
   views_compose_run(state, false);
 }
-BENCHMARK(views_compose_all)
-    ->ArgsProduct({{22, 89}, {1, 4, 8}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(views_compose_all)->ArgsProduct({{22, 89}, {1, 4, 8}})->Unit(benchmark::kMicrosecond);
 
 void views_compose_after_cycle(benchmark::State& state) {
   views_compose_run(state, true);

@@ -284,6 +284,45 @@ struct cloud_lanes {
   out.cross_count = lanes_append(at, inside & near, out.crosses, out.cross_count);
 }
 
+// For each byte, the places of its set bits, lowest first, in its first bytes.
+struct bit_places {
+  std::uint8_t of[256][8];
+};
+
+constexpr bit_places bit_places_make() {
+  bit_places places{};
+  for (std::uint32_t byte = 0; byte < 256; ++byte) {
+    std::uint32_t count = 0;
+    for (std::uint32_t bit = 0; bit < 8; ++bit)
+      if (((byte >> bit) & 1) != 0) places.of[byte][count++] = static_cast<std::uint8_t>(bit);
+  }
+  return places;
+}
+
+constexpr bit_places cloud_bit_places = bit_places_make();
+
+// Appends the indices of row `row`'s cells in `word` to out[count ..], writing 8 entries past
+// the new count at most; returns the new count. A byte of the word at a time, from a table
+// and without a branch: a loop over the bits would take a mispredicted branch about once a
+// row, and the rows change from one frame to the next, so no predictor learns them.
+[[gnu::always_inline]] inline std::uint32_t row_cells_append(std::uint32_t word, std::uint32_t row,
+                                                             std::uint16_t* out,
+                                                             std::uint32_t count) {
+  const __m128i base = _mm_set1_epi16(static_cast<std::int16_t>(row * 32));
+#pragma GCC unroll 4
+  for (std::uint32_t j = 0; j < 4; ++j) {
+    const std::uint32_t byte = (word >> (8 * j)) & 255;
+    const __m128i places = _mm_cvtepu8_epi16(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cloud_bit_places.of[byte])));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out + count),
+        _mm_add_epi16(places,
+                      _mm_add_epi16(base, _mm_set1_epi16(static_cast<std::int16_t>(8 * j)))));
+    count += static_cast<std::uint32_t>(__builtin_popcount(byte));
+  }
+  return count;
+}
+
 // Rows with at least this many cells are projected whole, without gathering their indices.
 constexpr std::uint32_t dense_row_cells = 16;
 
@@ -364,8 +403,7 @@ void cloud_cells_mono_avx2(const std::uint32_t* rows, std::uint32_t first, std::
       if (static_cast<std::uint32_t>(__builtin_popcount(word)) >= dense_row_cells) {
         batch.dense[dense_count++] = static_cast<std::uint16_t>(row);
       } else {
-        for (std::uint32_t bits = word; bits != 0; bits &= bits - 1)
-          batch.cells[count++] = static_cast<std::uint16_t>(row * 32 + __builtin_ctz(bits));
+        count = row_cells_append(word, row, batch.cells, count);
       }
       // Drawn once another row's 32 cells might not fit.
       if (count + 32 * dense_count > cloud_batch - 32) {
