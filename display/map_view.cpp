@@ -1,6 +1,7 @@
 #include "display/map_view.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "beings/being.h"
 #include "beings/being_cycle.h"
@@ -95,6 +96,35 @@ void weather_rows_portable(const weather_grid& weather, const indexed_ink& ink,
       for (; strong != 0; strong &= strong - 1) even[512 * __builtin_ctz(strong)] = ink.index;
     }
     for (; y < y_end; ++y) weather_cell_draw(column, x, y, ink);
+  }
+}
+
+void stipple_find_portable(const weather_grid& weather, weather_stipple& stipple) {
+  for (std::int32_t y = 0; y < 128; ++y) {
+    for (std::int32_t q = 0; q < 4; ++q) {
+      std::uint32_t light = 0;
+      std::uint32_t strong = 0;
+      for (std::int32_t i = 0; i < 32; ++i) {
+        const std::int32_t p = weather.values[weather_pressure_index(32 * q + i, y)];
+        light |= static_cast<std::uint32_t>(p > light_level) << i;
+        strong |= static_cast<std::uint32_t>(p > strong_level) << i;
+      }
+      stipple.rows[0][y][q] = light;
+      stipple.rows[1][y][q] = strong;
+    }
+  }
+}
+
+void stipple_draw_portable(const weather_stipple& stipple, const indexed_ink& ink) {
+  for (std::int32_t y = 0; y < 128; ++y) {
+    for (std::int32_t q = 0; q < 4; ++q) {
+      std::uint8_t* odd = ink.buffer + 256 * (2 * y + 1) + 64 * q + 1;
+      for (std::uint32_t bits = stipple.rows[0][y][q]; bits != 0; bits &= bits - 1)
+        odd[2 * __builtin_ctz(bits)] = ink.index;
+      std::uint8_t* even = ink.buffer + 256 * (2 * y) + 64 * q;
+      for (std::uint32_t bits = stipple.rows[1][y][q]; bits != 0; bits &= bits - 1)
+        even[2 * __builtin_ctz(bits)] = ink.index;
+    }
   }
 }
 
@@ -254,6 +284,31 @@ void weather_rows_avx2(const weather_grid& weather, const indexed_ink& ink, std:
   }
 }
 
+void stipple_find_avx2(const weather_grid& weather, weather_stipple& stipple) {
+  const __m256i light_above = _mm256_set1_epi32(light_level);
+  const __m256i strong_above = _mm256_set1_epi32(strong_level);
+  alignas(32) std::uint32_t words[128 / block_rows][128];
+  for (std::int32_t x = 0; x < 128; ++x) {
+    const std::int32_t* column = weather.values + weather_pressure_index(x, 0);
+    for (std::int32_t block = 0; block < 128 / block_rows; ++block)
+      words[block][x] = block_marks(column + 2 * block_rows * block, light_above, strong_above);
+  }
+  for (std::int32_t block = 0; block < 128 / block_rows; ++block) {
+    std::uint32_t marks[2][block_rows][4];
+    block_marks_transpose(words[block], marks);
+    for (std::int32_t kind = 0; kind < 2; ++kind)
+      std::memcpy(stipple.rows[kind][block_rows * block], marks[kind], sizeof marks[kind]);
+  }
+}
+
+void stipple_draw_avx2(const weather_stipple& stipple, const indexed_ink& ink) {
+  const __m256i ink_bytes = _mm256_set1_epi8(static_cast<char>(ink.index));
+  for (std::int32_t y = 0; y < 128; ++y) {
+    row_marks_avx2(ink.buffer + 256 * (2 * y + 1), stipple.rows[0][y], avx2_spread_odd, ink_bytes);
+    row_marks_avx2(ink.buffer + 256 * (2 * y), stipple.rows[1][y], avx2_spread_even, ink_bytes);
+  }
+}
+
 }  // namespace
 
 #if defined(__clang__)
@@ -338,24 +393,23 @@ bool being_marks_each(const world& w, std::uint32_t index, std::uint32_t frame_t
 void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
                     indexed_ink& ink) {
   std::uint8_t* buffer = ink.buffer;
-  const bool spoke = being_marks_each(
-      w, index, frame_time, ink.index, [buffer](std::int32_t x, std::int32_t y, std::uint8_t index) {
-        buffer[(static_cast<std::uint32_t>(x) & 255) + 256 * (static_cast<std::uint32_t>(y) & 255)] =
-            index;
-      });
+  const bool spoke = being_marks_each(w, index, frame_time, ink.index,
+                                      [buffer](std::int32_t x, std::int32_t y, std::uint8_t index) {
+                                        buffer[(static_cast<std::uint32_t>(x) & 255) +
+                                               256 * (static_cast<std::uint32_t>(y) & 255)] = index;
+                                      });
   if (spoke) ink.index = ink_speech;
 }
 
 void map_place_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
                      map_marks& marks) {
-  being_marks_each(w, index, frame_time, ink_speech,
-                   [&marks](std::int32_t x, std::int32_t y, std::uint8_t) {
-                     map_marks_place(marks, x, y);
-                   });
+  being_marks_each(
+      w, index, frame_time, ink_speech,
+      [&marks](std::int32_t x, std::int32_t y, std::uint8_t) { map_marks_place(marks, x, y); });
 }
 
-void map_mark_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
-                    std::uint8_t ink, map_marks& marks) {
+void map_mark_being(const world& w, std::uint32_t index, std::uint32_t frame_time, std::uint8_t ink,
+                    map_marks& marks) {
   being_marks_each(w, index, frame_time, ink,
                    [&marks](std::int32_t x, std::int32_t y, std::uint8_t index) {
                      map_marks_put(marks, x, y, index);
@@ -374,4 +428,34 @@ void map_draw_weather(const weather_grid& weather, pixel_pen pen) {
       if (p > 98304) pen.test(2 * x, 2 * y, pen.context);
     }
   }
+}
+
+void map_weather_stipple_find_with(weather_kernel kind, const weather_grid& weather,
+                                   weather_stipple& stipple) {
+#if defined(VELDMOOR_WEATHER_AVX2)
+  if (kind == weather_kernel::avx2 && weather_kernel_runs(kind)) {
+    stipple_find_avx2(weather, stipple);
+    return;
+  }
+#endif
+  stipple_find_portable(weather, stipple);
+}
+
+void map_weather_stipple_draw_with(weather_kernel kind, const weather_stipple& stipple,
+                                   const indexed_ink& ink) {
+#if defined(VELDMOOR_WEATHER_AVX2)
+  if (kind == weather_kernel::avx2 && weather_kernel_runs(kind)) {
+    stipple_draw_avx2(stipple, ink);
+    return;
+  }
+#endif
+  stipple_draw_portable(stipple, ink);
+}
+
+void map_weather_stipple_find(const weather_grid& weather, weather_stipple& stipple) {
+  map_weather_stipple_find_with(weather_kernel::avx2, weather, stipple);
+}
+
+void map_weather_stipple_draw(const weather_stipple& stipple, const indexed_ink& ink) {
+  map_weather_stipple_draw_with(weather_kernel::avx2, stipple, ink);
 }

@@ -33,8 +33,8 @@ void map_draw_being(const world& w, std::uint32_t index, std::uint32_t frame_tim
 // and the ring's `ink` (or a code for it), the speech dots' ink_speech.
 void map_place_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
                      map_marks& marks);
-void map_mark_being(const world& w, std::uint32_t index, std::uint32_t frame_time,
-                    std::uint8_t ink, map_marks& marks);
+void map_mark_being(const world& w, std::uint32_t index, std::uint32_t frame_time, std::uint8_t ink,
+                    map_marks& marks);
 
 // The high-pressure stipple with the pen's ink: weather cell (x, y) covers pixels 2x..2x+1,
 // 2y..2y+1; above 32768 it marks (2x + 1, 2y + 1), above 98304 (2x, 2y) as well.
@@ -61,3 +61,23 @@ bool weather_kernel_runs(weather_kernel kind);
 // same bytes either way.
 void map_draw_weather_rows_with(weather_kernel kind, const weather_grid& weather,
                                 const indexed_ink& ink, std::int32_t first_row, std::int32_t rows);
+
+// The stipple found apart from its drawing, so that a thread whose caches hold the weather
+// reads it and one whose caches hold the Map writes the pixels: bit i of rows[0][y][q] is set
+// where weather cell (32q + i, y) is above 32768, and of rows[1][y][q] where it is above 98304.
+struct weather_stipple {
+  std::uint32_t rows[2][128][4];
+};
+
+// Which weather cells mark the Map, for map_weather_stipple_draw.
+void map_weather_stipple_find(const weather_grid& weather, weather_stipple& stipple);
+
+// The pixels of a stipple found, exactly as map_draw_weather_indexed draws that weather.
+void map_weather_stipple_draw(const weather_stipple& stipple, const indexed_ink& ink);
+
+// The two with the code of `kind`, the portable one where it does not run: the same bits and
+// bytes either way.
+void map_weather_stipple_find_with(weather_kernel kind, const weather_grid& weather,
+                                   weather_stipple& stipple);
+void map_weather_stipple_draw_with(weather_kernel kind, const weather_stipple& stipple,
+                                   const indexed_ink& ink);

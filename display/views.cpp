@@ -96,12 +96,14 @@ constexpr std::uint32_t brain_rows = brain_cell_count / 32;
 // One frame's drawing. With threads to share it, one round of units that each write bytes of
 // their own, on the workers and the caller:
 //   - the caller first marks where the beings lie, apart from the Map, as codes of the beings,
-//     and sets the Terrain up on those marks and the topography, then draws the meters;
+//     and sets the Terrain up on those marks and the topography, then finds which weather cells
+//     the stipple marks (the weather was stepped on this thread, so its grid is in this core's
+//     caches) and draws the meters;
 //   - the workers read the brain's changed cells in parts, and whichever finishes the last
 //     part draws the brain's cloud; one works out the beings' inks (a line of sight each),
-//     turns the marks' codes into them, and draws the Map's land and beings and the weather
-//     stipple; the others go on to the Terrain's groups of columns, which wait only for the
-//     marks, and for their inks where they meet one;
+//     turns the marks' codes into them, and draws the Map's land and beings and then the
+//     stipple the caller found; the others go on to the Terrain's groups of columns, which wait
+//     only for the marks, and for their inks where they meet one;
 //   - so the Terrain never reads the Map, and the stipple can cover the Map's marks while the
 //     Terrain is drawn; with the weather missing the stipple, which then reports, comes after
 //     the round, so that its reports follow the meters';
@@ -127,9 +129,11 @@ struct compose_work {
   std::uint32_t terrain_units;  // 0 or terrain_groups
   bool stipple;                 // the weather stipple to draw
   std::atomic<std::uint32_t> parts_left;
-  std::atomic<bool> marks_ready;  // the Terrain's picture is set up
-  std::atomic<bool> marks_inked;  // and the marks have their inks
+  std::atomic<bool> marks_ready;    // the Terrain's picture is set up
+  std::atomic<bool> marks_inked;    // and the marks have their inks
+  std::atomic<bool> stipple_found;  // the cells of the stipple are known
   terrain_picture picture;
+  weather_stipple stipple_cells;
   std::uint32_t rows[brain_rows];
   // The palette index of each code the marks hold: being i's ink is at i + 1, the speech dots
   // hold their ink; from 1 on, the beings' inks in slot order as the Map draws them.
@@ -169,10 +173,15 @@ void marks_meters_draw(void* context) {
     for (std::uint32_t n = 0; n < count; ++n)
       map_mark_being(w, near[n], c.frame_time, static_cast<std::uint8_t>(near[n] + 1), c.marks);
     terrain_picture_begin_marks(c.picture, terrain_kernel::avx2, landscape_topography(*w.land),
-                                {&c.marks, &c.marks_inked}, b.facing,
-                                b.location_x / 64, b.location_y / 64);
+                                {&c.marks, &c.marks_inked}, b.facing, b.location_x / 64,
+                                b.location_y / 64);
   }
   c.marks_ready.store(true, std::memory_order_release);
+  // The stipple's cells are found where the weather grid is, and the Map's unit draws them.
+  if (c.stipple && w.weather != nullptr) {
+    map_weather_stipple_find(*w.weather, c.stipple_cells);
+    c.stipple_found.store(true, std::memory_order_release);
+  }
   meters_draw_erased(c);
 }
 
@@ -193,7 +202,10 @@ void map_stipple_draw(compose_work& c) {
   }
   c.marks_inked.store(true, std::memory_order_release);
   if (c.map_beings) map_beings_draw(w, *c.views, c.frame_time, inks);
-  if (c.stipple && w.weather != nullptr) weather_stipple_draw(w, c.views->map);
+  if (c.stipple && w.weather != nullptr) {
+    flag_wait(c.stipple_found);
+    map_weather_stipple_draw(c.stipple_cells, {c.views->map, ink_high_pressure});
+  }
 }
 
 // What the Brain window shows, from the errors reported so far: the error list while there is
@@ -326,6 +338,7 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
   c.map_units = 0;
   c.marks_ready.store(false, std::memory_order_relaxed);
   c.marks_inked.store(false, std::memory_order_relaxed);
+  c.stipple_found.store(false, std::memory_order_relaxed);
   c.stipple = weather_shown == 1 && map_or_terrain;
   const bool brain = (flags & refresh_brain) != 0;
   if ((flags & refresh_terrain) != 0 && s == -1) bytes_erase(views.terrain, indexed_image_bytes);

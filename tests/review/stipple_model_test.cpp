@@ -191,6 +191,36 @@ TEST(StippleModel, EveryFieldOnEveryKernelAndPenIsTheSlowStipple) {
   EXPECT_EQ(got.points, want.points);
 }
 
+// The stipple found on one thread and drawn on another: every field, found and drawn by every
+// pair of kernels, is the slow stipple, and the kernels find the same cells.
+TEST(StippleModel, AStippleFoundAndDrawnApartIsTheSlowStipple) {
+  std::uint32_t salt = 100;
+  for (const field& f : fields) {
+    ++salt;
+    const auto weather = field_make(f, salt);
+    const bytes start = map_background(salt);
+    bytes model = start;
+    slow_stipple(*weather, 220, 0, 128, model);
+    weather_stipple first{};
+    map_weather_stipple_find_with(weather_kernel::portable, *weather, first);
+    for (weather_kernel finder : kernels()) {
+      // Filled with ones first: a word the finder leaves unwritten shows.
+      weather_stipple found;
+      std::memset(&found, 0xFF, sizeof found);
+      map_weather_stipple_find_with(finder, *weather, found);
+      EXPECT_EQ(std::memcmp(&found, &first, sizeof found), 0)
+          << f.what << ", " << kernel_name(finder);
+      for (weather_kernel drawer : kernels()) {
+        bytes engine = start;
+        map_weather_stipple_draw_with(drawer, found, {engine.data(), 220});
+        EXPECT_EQ(first_difference(engine, model), "")
+            << f.what << ", found by " << kernel_name(finder) << ", drawn by "
+            << kernel_name(drawer);
+      }
+    }
+  }
+}
+
 // Any cut of the weather rows into a band: only the band's map rows change, and those as the
 // slow stipple of the band's rows; the band's rows clipped to 0..127 whatever the numbers.
 TEST(StippleModel, EveryBandCutTouchesOnlyItsRows) {
