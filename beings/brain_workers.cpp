@@ -43,7 +43,7 @@ bool unit_claim(brain_workers& p, std::uint32_t u, std::uint32_t generation) {
   std::uint32_t seen = claim.load(std::memory_order_acquire);
   while (static_cast<std::int32_t>(generation - seen) > 0) {
     if (claim.compare_exchange_weak(seen, generation, std::memory_order_acq_rel,
-                                           std::memory_order_acquire)) {
+                                    std::memory_order_acquire)) {
       return true;
     }
   }
@@ -88,6 +88,24 @@ bool owner_late(const brain_workers& p, std::uint32_t owner, std::uint32_t gener
   return now - mark.claim_ns.load(std::memory_order_relaxed) > limit;
 }
 
+// Takes and runs the last unit not started yet whose owner has joined the job and so is at work
+// on another; whether there was one.
+bool queued_take(brain_workers& p, std::uint32_t units, std::uint32_t generation,
+                 std::uint32_t participant) {
+  for (std::uint32_t u = units; u-- > 0;) {
+    const std::uint32_t seen = p.claimed[u].generation.load(std::memory_order_acquire);
+    if (static_cast<std::int32_t>(generation - seen) <= 0) continue;
+    const std::uint8_t owner = p.owner[u].load(std::memory_order_relaxed);
+    if (owner == participant || owner == brain_owner_any ||
+        p.marks[owner].joined.load(std::memory_order_acquire) != generation)
+      continue;
+    if (!unit_claim(p, u, generation)) continue;
+    unit_run(p, u, units, participant);
+    return true;
+  }
+  return false;
+}
+
 // The units of the job of `generation`: this participant's own first, then those of late
 // owners, until the job is done. No owner can be late within the job's grace after it began,
 // so until then a participant with nothing of its own watches only the count of units done,
@@ -105,6 +123,7 @@ void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participa
     }
   }
   const bool anyone = p.job_any_participant.load(std::memory_order_relaxed);
+  const bool share = p.job_share_queued.load(std::memory_order_relaxed);
   const std::uint64_t start = p.job_start_ns.load(std::memory_order_relaxed);
   const std::uint64_t grace = job_grace(p);
   for (std::uint32_t k = 1;; ++k) {
@@ -112,6 +131,7 @@ void units_work(brain_workers& p, std::uint64_t current, std::uint32_t participa
     if (p.units_done.load(std::memory_order_acquire) == units ||
         static_cast<std::uint32_t>(p.current.load(std::memory_order_acquire) >> 32) != generation)
       return;
+    if (share && queued_take(p, units, generation, participant)) continue;
     const std::uint64_t now = anyone || k % 16 == 0 ? clock_ns() : 0;
     if (anyone || (now != 0 && now - start > grace)) {
       bool open = false;
@@ -214,6 +234,7 @@ void brain_workers_run(brain_workers* workers, const brain_job& job) {
   p.job_start_ns.store(clock_ns(), std::memory_order_relaxed);
   p.job_late_ns.store(job.late_ns, std::memory_order_relaxed);
   p.job_any_participant.store(job.any_participant, std::memory_order_relaxed);
+  p.job_share_queued.store(job.share_queued, std::memory_order_relaxed);
   p.units_done.store(0, std::memory_order_relaxed);
   const auto generation =
       static_cast<std::uint32_t>(p.current.load(std::memory_order_relaxed) >> 32) + 1;

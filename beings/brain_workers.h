@@ -51,6 +51,10 @@ struct brain_job {
   // Units go to whichever participant comes first, owners aside: for work that keeps no bytes
   // in a core's caches from one job to the next, so that no unit waits for a late owner.
   bool any_participant = false;
+  // Whether a participant out of units of its own takes, from the last, those that an owner at
+  // work on another has not started yet: for a job whose units vary in cost, so that the ends
+  // of the owners' shares even out instead of waiting for an owner to be late.
+  bool share_queued = false;
   // When an owner is late, for a job whose units take a few microseconds and vary: it has not
   // joined this long after the job began, or has been on one unit this long. 0: the grace
   // above and twice the usual unit.
@@ -82,6 +86,7 @@ struct brain_workers {
   // the next job being set up): its lateness, and whether any participant takes any unit.
   std::atomic<std::uint64_t> job_late_ns{0};
   std::atomic<bool> job_any_participant{false};
+  std::atomic<bool> job_share_queued{false};
   alignas(64) std::atomic<std::uint8_t> owner[brain_units_most] = {};  // of the job's units
   brain_unit_claim claimed[brain_units_most];
   brain_participant_mark marks[brain_threads_most];

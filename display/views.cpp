@@ -394,6 +394,9 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     // A thread held up (by the cloud, or by a group of many marks) loses its next groups to
     // threads that are done.
     job.late_ns = 10000;
+    // The groups' costs vary with what each looks over: a thread out of units takes those the
+    // others have not started, the last first.
+    job.share_queued = true;
     brain_workers_run(workers, job);
     // With the weather missing the stipple reports, after the meters.
     if (c.stipple && w.weather == nullptr) weather_stipple_draw(w, views.map);

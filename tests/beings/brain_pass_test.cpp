@@ -401,7 +401,8 @@ TEST(BrainThreads, WorkersAndCallerAsleepAreWokenForEveryJob) {
   for (std::uint32_t job = 0; job < 12; ++job) {
     std::this_thread::sleep_for(std::chrono::milliseconds(job % 2 == 0 ? 3 : 0));
     brain_job slow = {[](void* context, std::uint32_t unit) {
-                        if (unit % 4 == 3) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                        if (unit % 4 == 3)
+                          std::this_thread::sleep_for(std::chrono::milliseconds(2));
                         static_cast<counts*>(context)->runs[unit].fetch_add(1);
                       },
                       &c, 8};
@@ -470,6 +471,49 @@ TEST(BrainThreads, AnOwnerHeldUpOnOneUnitLosesItsNextToTheOthers) {
     EXPECT_FALSE(h.gave_up.load()) << "round " << round;
     for (std::uint32_t u = 0; u < 3; ++u) EXPECT_EQ(h.runs[u].load(), 1u) << "unit " << u;
     EXPECT_EQ(h.beside.load(), 1u);
+  }
+  brain_workers_stop(workers);
+}
+
+TEST(BrainThreads, AThreadOutOfUnitsTakesTheLastOnesAnOwnerAtWorkHasNotStarted) {
+  // Participant 1 owns every unit and takes 0 first, which cannot finish before unit 3 has run.
+  // The job's lateness is far beyond the test, so only a participant with no unit of its own
+  // taking units 1 to 3, the last first, ends it.
+  brain_workers* workers = brain_workers_start(2);
+  ASSERT_NE(workers, nullptr);
+  ASSERT_EQ(brain_workers_threads(workers), 2u);
+  struct held_up {
+    std::atomic<bool> last_done{false};
+    std::atomic<bool> gave_up{false};
+    std::atomic<std::uint32_t> runs[4] = {};
+    std::thread::id ran_on[4];
+  };
+  for (std::uint32_t round = 0; round < 40; ++round) {
+    held_up h;
+    const std::uint8_t owners[4] = {1, 1, 1, 1};
+    brain_job job{[](void* context, std::uint32_t unit) {
+                    held_up& h = *static_cast<held_up*>(context);
+                    h.ran_on[unit] = std::this_thread::get_id();
+                    if (unit == 0) {
+                      const auto until =
+                          std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                      while (!h.last_done.load() && std::chrono::steady_clock::now() < until) {
+                        std::this_thread::yield();
+                      }
+                      if (!h.last_done.load()) h.gave_up.store(true);
+                    }
+                    if (unit == 3) h.last_done.store(true);
+                    h.runs[unit].fetch_add(1);
+                  },
+                  &h, 4, owners};
+    job.late_ns = 3600ull * 1000000000ull;
+    job.share_queued = true;
+    brain_workers_run(workers, job);
+    EXPECT_FALSE(h.gave_up.load()) << "round " << round;
+    for (std::uint32_t u = 0; u < 4; ++u) EXPECT_EQ(h.runs[u].load(), 1u) << "unit " << u;
+    // Unit 0 held its owner until unit 3 was done, so the caller ran unit 3.
+    EXPECT_EQ(h.ran_on[3], std::this_thread::get_id()) << "round " << round;
+    EXPECT_NE(h.ran_on[0], std::this_thread::get_id()) << "round " << round;
   }
   brain_workers_stop(workers);
 }
