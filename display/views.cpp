@@ -363,9 +363,10 @@ void views_compose(const world& w, const view_buffers& views, brain_view_state& 
     const std::uint32_t run_first = c.part_units + c.map_units;
     // Rough weights of the units against each other, a part's share of the cloud included
     // (which part draws it is not known in advance), the Map's unit with the inks and the
-    // stipple, and of the caller's own work before them (the marks, the Terrain's set-up and
-    // the meters).
-    constexpr std::uint32_t part_cost = 25;
+    // stipple, and of the caller's own work before them (the marks, the Terrain's set-up, the
+    // stipple's cells and the meters). The brain's rows and cloud, read after a cycle from a
+    // band the caches have mostly let go, take about as long as three groups.
+    constexpr std::uint32_t part_cost = 40;
     constexpr std::uint32_t map_cost = 95;
     constexpr std::uint32_t group_cost = 95;
     constexpr std::uint32_t caller_cost = 95;
