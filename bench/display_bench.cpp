@@ -388,7 +388,7 @@ BENCHMARK(brain_draw_full_cloud)->Unit(benchmark::kMicrosecond);
 // The cloud alone, of `range(0)` distinct cells taken at random, by the portable code
 // (`range(1)` 0) or the AVX2 one (1), spinning as brain_draw_being does; with `range(2)` 1 the
 // cells are new each frame (64 sets in turn), as in a running world, where no branch predictor
-// can learn them, and with 0 the same every frame.
+// can learn them, and with 0 the same every frame (with every cell changed, both are the same).
 void brain_draw_cloud_cells(benchmark::State& state) {
   const auto cells = static_cast<std::uint32_t>(state.range(0));
   const cloud_kernel kind = state.range(1) == 0 ? cloud_kernel::portable : cloud_kernel::avx2;

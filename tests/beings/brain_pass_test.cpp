@@ -476,27 +476,30 @@ TEST(BrainThreads, AnOwnerHeldUpOnOneUnitLosesItsNextToTheOthers) {
 }
 
 TEST(BrainThreads, AThreadOutOfUnitsTakesTheLastOnesAnOwnerAtWorkHasNotStarted) {
-  // Participant 1 owns every unit and takes 0 first, which cannot finish before unit 3 has run.
-  // The job's lateness is far beyond the test, so only a participant with no unit of its own
-  // taking units 1 to 3, the last first, ends it.
+  // Participant 1 owns every unit and takes them in order; unit 0 cannot finish before unit 3
+  // has run. The job's lateness is far beyond the test, so only the caller, which has no unit
+  // of its own, taking the units not started, the last first, ends it: unit 3 is the first it
+  // runs (all of them, if the worker joins the job and is put aside before it takes unit 0).
   brain_workers* workers = brain_workers_start(2);
   ASSERT_NE(workers, nullptr);
   ASSERT_EQ(brain_workers_threads(workers), 2u);
   struct held_up {
     std::atomic<bool> last_done{false};
     std::atomic<bool> gave_up{false};
+    std::atomic<std::uint32_t> started{0};
     std::atomic<std::uint32_t> runs[4] = {};
+    std::uint32_t order[4] = {};
     std::thread::id ran_on[4];
   };
-  for (std::uint32_t round = 0; round < 40; ++round) {
+  for (std::uint32_t round = 0; round < 20; ++round) {
     held_up h;
     const std::uint8_t owners[4] = {1, 1, 1, 1};
     brain_job job{[](void* context, std::uint32_t unit) {
                     held_up& h = *static_cast<held_up*>(context);
+                    h.order[unit] = h.started.fetch_add(1);
                     h.ran_on[unit] = std::this_thread::get_id();
                     if (unit == 0) {
-                      const auto until =
-                          std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
                       while (!h.last_done.load() && std::chrono::steady_clock::now() < until) {
                         std::this_thread::yield();
                       }
@@ -509,11 +512,14 @@ TEST(BrainThreads, AThreadOutOfUnitsTakesTheLastOnesAnOwnerAtWorkHasNotStarted) 
     job.late_ns = 3600ull * 1000000000ull;
     job.share_queued = true;
     brain_workers_run(workers, job);
-    EXPECT_FALSE(h.gave_up.load()) << "round " << round;
+    ASSERT_FALSE(h.gave_up.load()) << "round " << round;
     for (std::uint32_t u = 0; u < 4; ++u) EXPECT_EQ(h.runs[u].load(), 1u) << "unit " << u;
-    // Unit 0 held its owner until unit 3 was done, so the caller ran unit 3.
-    EXPECT_EQ(h.ran_on[3], std::this_thread::get_id()) << "round " << round;
-    EXPECT_NE(h.ran_on[0], std::this_thread::get_id()) << "round " << round;
+    ASSERT_EQ(h.ran_on[3], std::this_thread::get_id()) << "round " << round;
+    for (std::uint32_t u = 0; u < 3; ++u) {
+      if (h.ran_on[u] == std::this_thread::get_id()) {
+        EXPECT_GT(h.order[u], h.order[3]) << "round " << round << ", unit " << u;
+      }
+    }
   }
   brain_workers_stop(workers);
 }

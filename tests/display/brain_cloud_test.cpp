@@ -179,6 +179,18 @@ std::vector<std::uint32_t> rows_of(std::uint32_t seed, std::uint32_t in_1024, st
   return rows;
 }
 
+// Row words with `even` cells in the even rows and `odd` in the odd ones, each row's a run of
+// neighbouring cells from a place that moves from row to row (wrapping within the row): rows
+// of 15 cells are the fullest gathered a cell at a time, so whole batches fill up to their edge.
+std::vector<std::uint32_t> rows_counted(std::uint32_t even, std::uint32_t odd) {
+  std::vector<std::uint32_t> rows(1024, 0);
+  for (std::uint32_t r = 0; r < 1024; ++r) {
+    const std::uint32_t cells = r % 2 == 0 ? even : odd;
+    for (std::uint32_t k = 0; k < cells; ++k) rows[r] |= 1u << ((r * 7 + k) % 32);
+  }
+  return rows;
+}
+
 // A 1-bit buffer of random bytes: ink already there must stay, and a write that sets a bit or
 // lands on the wrong byte shows.
 std::vector<std::uint8_t> noise_buffer(std::uint32_t seed) {
@@ -243,6 +255,10 @@ TEST(brain_cloud, KernelsLeaveTheSameBytesForEveryTiltAndSpin) {
       {"last row full", rows_of(11, 1024, 1023, 1), 3, 1},
       {"the front face", rows_of(12, 1024, 0, 32), 7, 2},
       {"a middle band", rows_of(13, 700, 500, 40), 2, 7},
+      {"15 cells a row", rows_counted(15, 15), 17, 23},
+      {"16 cells a row", rows_counted(16, 16), 23, 17},
+      {"15 and 16 cells in turn", rows_counted(15, 16), 19, 29},
+      {"1 and 15 cells in turn", rows_counted(1, 15), 29, 19},
   };
   std::uint32_t seed = 0;
   for (const rows_case& c : cases) {
