@@ -478,12 +478,13 @@ TEST(BrainThreads, AnOwnerHeldUpOnOneUnitLosesItsNextToTheOthers) {
 TEST(BrainThreads, AThreadOutOfUnitsTakesTheLastOnesAnOwnerAtWorkHasNotStarted) {
   // Participant 1 owns every unit and takes them in order; unit 0 cannot finish before unit 3
   // has run. The job's lateness is far beyond the test, so only the caller, which has no unit
-  // of its own, taking the units not started, the last first, ends it: unit 3 is the first it
-  // runs (all of them, if the worker joins the job and is put aside before it takes unit 0).
+  // of its own, taking the units not started, the last first, ends it. The caller joins once
+  // unit 0 has started (its beside work waits for that), so unit 3 is the first it runs.
   brain_workers* workers = brain_workers_start(2);
   ASSERT_NE(workers, nullptr);
   ASSERT_EQ(brain_workers_threads(workers), 2u);
   struct held_up {
+    std::atomic<bool> first_started{false};
     std::atomic<bool> last_done{false};
     std::atomic<bool> gave_up{false};
     std::atomic<std::uint32_t> started{0};
@@ -499,6 +500,7 @@ TEST(BrainThreads, AThreadOutOfUnitsTakesTheLastOnesAnOwnerAtWorkHasNotStarted) 
                     h.order[unit] = h.started.fetch_add(1);
                     h.ran_on[unit] = std::this_thread::get_id();
                     if (unit == 0) {
+                      h.first_started.store(true);
                       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
                       while (!h.last_done.load() && std::chrono::steady_clock::now() < until) {
                         std::this_thread::yield();
@@ -509,6 +511,15 @@ TEST(BrainThreads, AThreadOutOfUnitsTakesTheLastOnesAnOwnerAtWorkHasNotStarted) 
                     h.runs[unit].fetch_add(1);
                   },
                   &h, 4, owners};
+    job.beside = [](void* context) {
+      held_up& h = *static_cast<held_up*>(context);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!h.first_started.load() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+      }
+      if (!h.first_started.load()) h.gave_up.store(true);
+    };
+    job.beside_context = &h;
     job.late_ns = 3600ull * 1000000000ull;
     job.share_queued = true;
     brain_workers_run(workers, job);
