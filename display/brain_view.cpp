@@ -284,43 +284,20 @@ struct cloud_lanes {
   out.cross_count = lanes_append(at, inside & near, out.crosses, out.cross_count);
 }
 
-// For each byte, the places of its set bits, lowest first, in its first bytes.
-struct bit_places {
-  std::uint8_t of[256][8];
-};
-
-constexpr bit_places bit_places_make() {
-  bit_places places{};
-  for (std::uint32_t byte = 0; byte < 256; ++byte) {
-    std::uint32_t count = 0;
-    for (std::uint32_t bit = 0; bit < 8; ++bit)
-      if (((byte >> bit) & 1) != 0) places.of[byte][count++] = static_cast<std::uint8_t>(bit);
-  }
-  return places;
-}
-
-constexpr bit_places cloud_bit_places = bit_places_make();
-
 // Appends the indices of row `row`'s cells in `word` to out[count ..], writing 8 entries past
-// the new count at most; returns the new count. A byte of the word at a time, from a table
-// and without a branch: a loop over the bits would take a mispredicted branch about once a
-// row, and the rows change from one frame to the next, so no predictor learns them.
+// the new count at most; returns the new count. Sixteen cells at a time through the lanes'
+// packing table, without a branch: a loop over the bits would take a mispredicted branch about
+// once a row, and the rows change from one frame to the next, so no predictor learns them.
 [[gnu::always_inline]] inline std::uint32_t row_cells_append(std::uint32_t word, std::uint32_t row,
                                                              std::uint16_t* out,
                                                              std::uint32_t count) {
-  const __m128i base = _mm_set1_epi16(static_cast<std::int16_t>(row * 32));
-#pragma GCC unroll 4
-  for (std::uint32_t j = 0; j < 4; ++j) {
-    const std::uint32_t byte = (word >> (8 * j)) & 255;
-    const __m128i places = _mm_cvtepu8_epi16(
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cloud_bit_places.of[byte])));
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(out + count),
-        _mm_add_epi16(places,
-                      _mm_add_epi16(base, _mm_set1_epi16(static_cast<std::int16_t>(8 * j)))));
-    count += static_cast<std::uint32_t>(__builtin_popcount(byte));
-  }
-  return count;
+  const __m256i cells =
+      _mm256_add_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(row * 32)),
+                       _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  // Bit x of the word picks lane x & 15 of half x >> 4, as lanes_append takes its picks.
+  count = lanes_append(cells, (word & 0xFFu) | ((word & 0xFF00u) << 8), out, count);
+  return lanes_append(_mm256_add_epi16(cells, lanes(16)),
+                      ((word >> 16) & 0xFFu) | ((word >> 8) & 0xFF0000u), out, count);
 }
 
 // Rows with at least this many cells are projected whole, without gathering their indices.
