@@ -256,13 +256,11 @@ void block_marks_transpose(const std::uint32_t* words, std::uint32_t marks[2][bl
   }
 }
 
-void weather_rows_avx2(const weather_grid& weather, const indexed_ink& ink, std::int32_t y_begin,
-                       std::int32_t y_end) {
+// The stipple's bits of the rows of blocks block_first .. block_end - 1.
+void stipple_blocks_find_avx2(const weather_grid& weather, std::int32_t block_first,
+                              std::int32_t block_end, weather_stipple& stipple) {
   const __m256i light_above = _mm256_set1_epi32(light_level);
   const __m256i strong_above = _mm256_set1_epi32(strong_level);
-  const __m256i ink_bytes = _mm256_set1_epi8(static_cast<char>(ink.index));
-  const std::int32_t block_first = y_begin / block_rows;
-  const std::int32_t block_end = (y_end + block_rows - 1) / block_rows;
   // words[B][x]: the marks word of column x for the rows of block B. Filled a column at a time, so
   // that the pressures are read in the order they lie.
   alignas(32) std::uint32_t words[128 / block_rows][128];
@@ -274,39 +272,35 @@ void weather_rows_avx2(const weather_grid& weather, const indexed_ink& ink, std:
   for (std::int32_t block = block_first; block < block_end; ++block) {
     std::uint32_t marks[2][block_rows][4];
     block_marks_transpose(words[block], marks);
-    const std::int32_t y0 = block_rows * block;
-    const std::int32_t first = std::max(y0, y_begin);
-    const std::int32_t end = std::min(y0 + block_rows, y_end);
-    for (std::int32_t y = first; y < end; ++y) {
-      row_marks_avx2(ink.buffer + 256 * (2 * y + 1), marks[0][y - y0], avx2_spread_odd, ink_bytes);
-      row_marks_avx2(ink.buffer + 256 * (2 * y), marks[1][y - y0], avx2_spread_even, ink_bytes);
-    }
-  }
-}
-
-void stipple_find_avx2(const weather_grid& weather, weather_stipple& stipple) {
-  const __m256i light_above = _mm256_set1_epi32(light_level);
-  const __m256i strong_above = _mm256_set1_epi32(strong_level);
-  alignas(32) std::uint32_t words[128 / block_rows][128];
-  for (std::int32_t x = 0; x < 128; ++x) {
-    const std::int32_t* column = weather.values + weather_pressure_index(x, 0);
-    for (std::int32_t block = 0; block < 128 / block_rows; ++block)
-      words[block][x] = block_marks(column + 2 * block_rows * block, light_above, strong_above);
-  }
-  for (std::int32_t block = 0; block < 128 / block_rows; ++block) {
-    std::uint32_t marks[2][block_rows][4];
-    block_marks_transpose(words[block], marks);
     for (std::int32_t kind = 0; kind < 2; ++kind)
       std::memcpy(stipple.rows[kind][block_rows * block], marks[kind], sizeof marks[kind]);
   }
 }
 
-void stipple_draw_avx2(const weather_stipple& stipple, const indexed_ink& ink) {
+// The pixels of weather rows y_begin .. y_end - 1 of a stipple found.
+void stipple_rows_draw_avx2(const weather_stipple& stipple, const indexed_ink& ink,
+                            std::int32_t y_begin, std::int32_t y_end) {
   const __m256i ink_bytes = _mm256_set1_epi8(static_cast<char>(ink.index));
-  for (std::int32_t y = 0; y < 128; ++y) {
+  for (std::int32_t y = y_begin; y < y_end; ++y) {
     row_marks_avx2(ink.buffer + 256 * (2 * y + 1), stipple.rows[0][y], avx2_spread_odd, ink_bytes);
     row_marks_avx2(ink.buffer + 256 * (2 * y), stipple.rows[1][y], avx2_spread_even, ink_bytes);
   }
+}
+
+void weather_rows_avx2(const weather_grid& weather, const indexed_ink& ink, std::int32_t y_begin,
+                       std::int32_t y_end) {
+  weather_stipple stipple;
+  stipple_blocks_find_avx2(weather, y_begin / block_rows, (y_end + block_rows - 1) / block_rows,
+                           stipple);
+  stipple_rows_draw_avx2(stipple, ink, y_begin, y_end);
+}
+
+void stipple_find_avx2(const weather_grid& weather, weather_stipple& stipple) {
+  stipple_blocks_find_avx2(weather, 0, 128 / block_rows, stipple);
+}
+
+void stipple_draw_avx2(const weather_stipple& stipple, const indexed_ink& ink) {
+  stipple_rows_draw_avx2(stipple, ink, 0, 128);
 }
 
 }  // namespace
